@@ -1,0 +1,29 @@
+// The hosts file: where it lives and how its bytes map to records.
+#pragma once
+
+#include "HostEntry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace HostsFile {
+
+// "$KELVO_DATA/hosts.json" when KELVO_DATA is present (even empty; a relative folder is taken
+// from the working directory), else "<generic data folder>/Kelvo/hosts.json"; empty when the
+// platform names no data folder. Always absolute otherwise.
+QString location();
+
+// The records of a hosts file; none when the whole file is rejected (not JSON, not an array,
+// or an element that is not an object).
+std::optional<QList<HostEntry>> decode(const QByteArray& bytes);
+
+// Pretty-printed UTF-8 JSON, members sorted by key.
+QByteArray encode(const QList<HostEntry>& hosts);
+
+// Moves an existing file at `path` aside as "<path>.broken-<timestamp>" (a number is added
+// when that name is taken). True when the file is out of the way or there was none.
+bool moveAside(const QString& path);
+
+} // namespace HostsFile

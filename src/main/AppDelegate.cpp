@@ -1,0 +1,263 @@
+#include "AppDelegate.h"
+
+#include "FontSize.h"
+#include "MainWindow.h"
+#include "QuickConnect.h"
+
+#include "HostEditor/HostEditorView.h"
+#include "Models/HostStore.h"
+#include "Models/PathExpansion.h"
+#include "Models/Prefs.h"
+#include "Sessions/Session.h"
+#include "Sessions/SessionsController.h"
+#include "Sidebar/SidebarView.h"
+#include "platform/widgets/DesktopIntegration.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <limits>
+
+namespace {
+bool unattended() {
+    return qEnvironmentVariableIsSet("KELVO_SNAPSHOT");
+}
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+    , store_(HostStore::shared())
+    , sessions_(new SessionsController) {}
+
+AppDelegate::~AppDelegate() {
+    delete editorWindow_;
+    window_.reset();
+    delete sessions_; // only still alive when the window was never built
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    Prefs::registerFontSizeDefault(FontSize::defaultSize);
+    buildWindow();
+    buildMainMenu();
+
+    QPointer<AppDelegate> self(this);
+    actions_.connectHost = [self](const HostEntry& host) {
+        if (self)
+            self->connectHost(host);
+    };
+    actions_.connectConfig = [self](const ConfigHost& alias) {
+        if (self)
+            self->connectConfig(alias);
+    };
+    actions_.quickConnect = [self](const QString& text) {
+        if (self)
+            self->quickConnect(text);
+    };
+    actions_.edit = [self](const std::optional<HostEntry>& host) {
+        if (self)
+            self->showEditor(host);
+    };
+
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+MainWindow* AppDelegate::window() const {
+    return window_.get();
+}
+
+void AppDelegate::buildWindow() {
+    auto* sidebar = new SidebarView(store_, actions_);
+    window_ = std::make_unique<MainWindow>(sidebar, sessions_);
+    window_->shouldClose = [this] { return windowShouldClose(); };
+
+    QPointer<AppDelegate> self(this);
+    sessions_->onTitleChange = [self](const QString& title) {
+        if (self && self->window_)
+            self->window_->setWindowTitle(title);
+    };
+    connect(sessions_, &SessionsController::newLocalTerminalRequested, this,
+            &AppDelegate::newLocalTerminal);
+}
+
+void AppDelegate::connectHost(const HostEntry& host) {
+    openSshSession(host.name.isEmpty() ? host.host : host.name, host.sshArgs());
+}
+
+void AppDelegate::connectConfig(const ConfigHost& alias) {
+    openSshSession(alias.alias, keepAliveArgs() + QStringList{alias.alias});
+}
+
+void AppDelegate::quickConnect(const QString& text) {
+    const QuickConnectTarget target = quickConnectTarget(text);
+    openSshSession(target.title, target.args);
+}
+
+void AppDelegate::openSshSession(const QString& title, const QStringList& args) {
+    sessions_->open(Session::create(title, Session::Kind::ssh(args)), true);
+}
+
+void AppDelegate::showEditor(const std::optional<HostEntry>& host) {
+    if (editorWindow_)
+        return;
+    const bool isNew = !host || !store_.host(host->id);
+    QPointer<AppDelegate> self(this);
+    auto* editor = new HostEditorView(
+        host.value_or(HostEntry{}), store_.groups(), isNew,
+        [self](const std::optional<HostEntry>& result) {
+            if (self)
+                self->editorDone(result);
+        },
+        window_.get());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::WindowModal);
+    editorWindow_ = editor;
+    window_->raise();
+    window_->activateWindow();
+    editor->open();
+}
+
+void AppDelegate::editorDone(const std::optional<HostEntry>& result) {
+    if (!editorWindow_)
+        return;
+    if (result)
+        store_.upsert(*result);
+    dismissEditor();
+}
+
+void AppDelegate::dismissEditor() {
+    if (HostEditorView* editor = editorWindow_) {
+        editorWindow_ = nullptr;
+        editor->close();
+    }
+}
+
+bool AppDelegate::applicationShouldTerminate() {
+    const auto& all = sessions_->sessions();
+    const auto running =
+        std::count_if(all.begin(), all.end(), [](const auto& s) { return s->running(); });
+    if (running < 1 || unattended())
+        return true;
+    QMessageBox question(window_.get());
+    question.setWindowTitle(QStringLiteral("澜栖"));
+    question.setText(QStringLiteral("还有 ") + QString::number(running) +
+                     QStringLiteral(" 个会话在运行，确定退出？"));
+    QPushButton* quitButton = question.addButton(QStringLiteral("退出"), QMessageBox::AcceptRole);
+    question.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    question.setDefaultButton(quitButton);
+    question.exec();
+    return question.clickedButton() == quitButton;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (window_)
+        window_->saveLayout();
+    for (const auto& session : sessions_->sessions()) {
+        session->view()->ended = true;
+        if (session->running())
+            session->view()->terminateProcess();
+    }
+}
+
+bool AppDelegate::windowShouldClose() {
+    if (const auto current = sessions_->current()) {
+        sessions_->close(current);
+        return false;
+    }
+    // Without a Dock to bring the window back, closing the last view of Kelvo quits it.
+    if (!applicationShouldTerminate())
+        return false;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
+}
+
+void AppDelegate::newHost() {
+    showEditor(std::nullopt);
+}
+
+void AppDelegate::newLocalTerminal() {
+    sessions_->open(Session::create(QStringLiteral("本地"), Session::Kind::local()), true);
+}
+
+void AppDelegate::focusQuickConnect() {
+    window_->raise();
+    window_->activateWindow();
+    actions_.requestSearchFocus();
+}
+
+void AppDelegate::reconnect() {
+    const auto current = sessions_->current();
+    if (!current)
+        return;
+    if (!current->running()) {
+        current->start();
+        return;
+    }
+    current->view()->ended = true;
+    current->view()->terminateProcess();
+}
+
+void AppDelegate::closeTab() {
+    if (const auto current = sessions_->current())
+        sessions_->close(current);
+    else
+        window_->close();
+}
+
+void AppDelegate::nextTab() {
+    sessions_->selectRelative(1);
+}
+
+void AppDelegate::prevTab() {
+    sessions_->selectRelative(-1);
+}
+
+void AppDelegate::selectTabN(qint64 index) {
+    sessions_->selectIndex(index);
+}
+
+void AppDelegate::biggerFont() {
+    applyFontSize(FontSize::stepped(Prefs::fontSize(), 1));
+}
+
+void AppDelegate::smallerFont() {
+    applyFontSize(FontSize::stepped(Prefs::fontSize(), -1));
+}
+
+void AppDelegate::resetFont() {
+    applyFontSize(FontSize::defaultSize);
+}
+
+void AppDelegate::applyFontSize(double points) {
+    Prefs::setFontSize(points);
+    sessions_->applyFont();
+}
+
+void AppDelegate::toggleSidebar() {
+    window_->toggleSidebar();
+}
+
+void AppDelegate::openSSHConfig() {
+    DesktopIntegration::openWithDefaultApplication(expandTilde(QStringLiteral("~/.ssh/config")));
+}
+
+void AppDelegate::openDataFolder() {
+    DesktopIntegration::revealInFileManager(store_.fileURL());
+}
+
+void AppDelegate::quit() {
+    if (applicationShouldTerminate())
+        QApplication::quit();
+}
+
+void AppDelegate::minimize() {
+    if (QWidget* active = QApplication::activeWindow())
+        active->showMinimized();
+}
+
+void AppDelegate::about() {
+    QMessageBox::about(
+        window_.get(), QStringLiteral("关于澜栖"),
+        QStringLiteral("澜栖 %1\nSSH 连接管理器").arg(QApplication::applicationVersion()));
+}

@@ -1,0 +1,82 @@
+// The root object of the program: owns the main window, the host store's use, the host
+// list's callbacks, the sessions pane and the open host editor; carries out the commands.
+#pragma once
+
+#include "Models/ConfigHost.h"
+#include "Models/HostEntry.h"
+#include "Sidebar/SidebarActions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class HostEditorView;
+class HostStore;
+class MainWindow;
+class SessionsController;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Takes the shared store (its first use loads the hosts file and the ssh configuration).
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Start-up: registers the font-size default, builds the window and its menu, installs
+    // the host list's callbacks, then shows the window (or hands over to the unattended mode).
+    void applicationDidFinishLaunching();
+
+    MainWindow* window() const;
+    HostStore& store() const { return store_; }
+    SidebarActions& actions() { return actions_; }
+    SessionsController* sessions() const { return sessions_; }
+    HostEditorView* editorWindow() const { return editorWindow_; }
+
+    // Opens the host editor for a host, or for a new one; does nothing while one is open.
+    void showEditor(const std::optional<HostEntry>& host);
+    // Closes the editor without storing anything (the editor's own completion then does nothing).
+    void dismissEditor();
+
+    // Asks before quitting while sessions run (never in unattended mode); true = quit.
+    bool applicationShouldTerminate();
+    // Marks every session ended and sends SIGTERM to every running child.
+    void applicationWillTerminate();
+    // The main window's close button: closes the current tab, or quits when none is open.
+    bool windowShouldClose();
+
+    // Menu commands.
+    void newHost();
+    void newLocalTerminal();
+    void focusQuickConnect();
+    void reconnect();
+    void closeTab();
+    void nextTab();
+    void prevTab();
+    void selectTabN(qint64 index);
+    void biggerFont();
+    void smallerFont();
+    void resetFont();
+    void toggleSidebar();
+    void openSSHConfig();
+    void openDataFolder();
+    void quit();
+    void minimize();
+    void about();
+
+private:
+    void buildWindow();
+    void buildMainMenu();
+    void connectHost(const HostEntry& host);
+    void connectConfig(const ConfigHost& alias);
+    void quickConnect(const QString& text);
+    void openSshSession(const QString& title, const QStringList& args);
+    void applyFontSize(double points);
+    void editorDone(const std::optional<HostEntry>& result);
+
+    HostStore& store_;
+    SidebarActions actions_;
+    QPointer<SessionsController> sessions_;
+    std::unique_ptr<MainWindow> window_;
+    QPointer<HostEditorView> editorWindow_;
+};

@@ -1,0 +1,356 @@
+#include "platform/terminal/PtyProcess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype ReadChunk = 64 * 1024;
+// Under a flood, one notifier activation reads at most this much, so keys and paints get
+// their turn of the event loop.
+constexpr qsizetype ReadBudgetBytes = 1024 * 1024;
+constexpr qint64 ReadBudgetMs = 8;
+constexpr qint64 DrainMs = 500;
+constexpr auto KillGrace = std::chrono::milliseconds(500);
+
+winsize toWinsize(const WindowSize& size) {
+    const auto clamp = [](int v) { return static_cast<unsigned short>(qBound(0, v, 0xFFFF)); };
+    winsize ws{};
+    ws.ws_row = clamp(size.rows);
+    ws.ws_col = clamp(size.columns);
+    ws.ws_xpixel = clamp(size.pixelWidth);
+    ws.ws_ypixel = clamp(size.pixelHeight);
+    return ws;
+}
+
+// NUL-terminated C strings that stay valid while this object lives; built before fork,
+// because the child may not allocate.
+class CStringArray {
+public:
+    void append(QByteArray text) { storage_.push_back(std::move(text)); }
+    char* const* pointers() {
+        pointers_.clear();
+        for (QByteArray& text : storage_)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+        return pointers_.data();
+    }
+
+private:
+    std::vector<QByteArray> storage_;
+    std::vector<char*> pointers_;
+};
+
+bool reap(pid_t pid, int* status) {
+    pid_t result;
+    do
+        result = ::waitpid(pid, status, 0);
+    while (result == -1 && errno == EINTR);
+    return result == pid;
+}
+
+void killAndReap(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    reap(pid, nullptr);
+}
+
+// The exit watcher's state shared with the object; `target` is cleared by the destructor
+// before it waits, so the thread never posts to a deleted object.
+struct ExitWatch {
+    std::mutex mutex;
+    std::condition_variable exitedChanged;
+    bool exited = false;
+    PtyProcess* target = nullptr;
+};
+
+} // namespace
+
+struct PtyProcess::Private {
+    explicit Private(PtyProcess* owner)
+        : q(owner) {}
+
+    PtyProcess* q;
+    pid_t pid = -1;
+    int master = -1;
+    QSocketNotifier* readNotifier = nullptr;
+    QSocketNotifier* writeNotifier = nullptr;
+    QByteArray pending;
+    std::shared_ptr<ExitWatch> watch;
+    std::thread watcher;
+    QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
+
+    static void watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch);
+    void readAvailable();
+    void writePending();
+    void childExited();
+    // Reads what the child already wrote, until none is left or the time is up. False when
+    // a receiver deleted the object.
+    bool drain();
+    void closeMaster();
+};
+
+void PtyProcess::Private::watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch) {
+    siginfo_t info{};
+    // WNOWAIT leaves the child a zombie: its pid cannot be reused until the main thread
+    // reaps it.
+    while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+    }
+    std::lock_guard lock(watch->mutex);
+    watch->exited = true;
+    watch->exitedChanged.notify_all();
+    if (PtyProcess* target = watch->target)
+        QMetaObject::invokeMethod(
+            target, [target] { target->d->childExited(); }, Qt::QueuedConnection);
+}
+
+void PtyProcess::Private::readAvailable() {
+    QPointer<PtyProcess> alive(q);
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype total = 0;
+    while (total < ReadBudgetBytes && clock.elapsed() < ReadBudgetMs) {
+        const ssize_t n = ::read(master, buffer.data(), buffer.size());
+        if (n > 0) {
+            total += n;
+            Q_EMIT q->outputReceived(QByteArrayView(buffer.constData(), n));
+            if (!alive)
+                return;
+            continue;
+        }
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // EIO or end of file: every slave side is closed. Reading again would only spin;
+        // the exit report drains whatever is left.
+        readNotifier->setEnabled(false);
+        return;
+    }
+}
+
+void PtyProcess::Private::writePending() {
+    while (!pending.isEmpty()) {
+        const ssize_t n = ::write(master, pending.constData(), pending.size());
+        if (n > 0) {
+            pending.remove(0, n);
+            continue;
+        }
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        pending.clear();
+    }
+    writeNotifier->setEnabled(!pending.isEmpty());
+}
+
+bool PtyProcess::Private::drain() {
+    QPointer<PtyProcess> alive(q);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < DrainMs) {
+        const ssize_t n = ::read(master, buffer.data(), buffer.size());
+        if (n > 0) {
+            Q_EMIT q->outputReceived(QByteArrayView(buffer.constData(), n));
+            if (!alive)
+                return false;
+            continue;
+        }
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A process left behind may still hold the slave open; give bytes already in
+            // the kernel's hands a brief moment to arrive.
+            pollfd pfd{master, POLLIN, 0};
+            const int wait = int(qMin<qint64>(10, DrainMs - clock.elapsed()));
+            if (wait > 0 && ::poll(&pfd, 1, wait) > 0)
+                continue;
+        }
+        break;
+    }
+    return true;
+}
+
+void PtyProcess::Private::childExited() {
+    if (pid <= 0)
+        return;
+    if (!drain())
+        return;
+    int status = 0;
+    const bool reaped = reap(pid, &status);
+    if (watcher.joinable())
+        watcher.join();
+    watch.reset();
+    pid = -1;
+    closeMaster();
+    std::optional<int> exitStatus;
+    if (reaped && WIFEXITED(status))
+        exitStatus = WEXITSTATUS(status);
+    Q_EMIT q->finished(exitStatus);
+}
+
+void PtyProcess::Private::closeMaster() {
+    delete readNotifier;
+    readNotifier = nullptr;
+    delete writeNotifier;
+    writeNotifier = nullptr;
+    pending.clear();
+    if (master >= 0)
+        ::close(master);
+    master = -1;
+}
+
+PtyProcess::PtyProcess(QObject* parent)
+    : QObject(parent)
+    , d(new Private(this)) {}
+
+PtyProcess::~PtyProcess() {
+    if (d->pid > 0) {
+        {
+            std::unique_lock lock(d->watch->mutex);
+            d->watch->target = nullptr;
+            ::kill(d->pid, SIGTERM);
+            if (!d->watch->exitedChanged.wait_for(lock, KillGrace,
+                                                  [this] { return d->watch->exited; }))
+                ::kill(d->pid, SIGKILL);
+        }
+        d->watcher.join();
+        reap(d->pid, nullptr);
+    }
+    d->closeMaster();
+    delete d;
+}
+
+bool PtyProcess::start(const ProcessStart& request, QString* error) {
+    if (error)
+        error->clear();
+    if (d->pid > 0)
+        return false;
+
+    const QByteArray path = QFile::encodeName(request.executable);
+    const QByteArray directory = QFile::encodeName(request.workingDirectory);
+    CStringArray arguments;
+    arguments.append(request.argumentZero ? request.argumentZero->toLocal8Bit() : path);
+    for (const QString& argument : request.arguments)
+        arguments.append(argument.toLocal8Bit());
+    CStringArray environment;
+    for (const QString& entry : request.environment)
+        environment.append(entry.toLocal8Bit());
+    char* const* argv = arguments.pointers();
+    char* const* envp = environment.pointers();
+    winsize size = toWinsize(request.size);
+    sigset_t emptyMask;
+    sigemptyset(&emptyMask);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+
+    const auto fail = [error](int code) {
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    };
+
+    int ptyMaster = -1;
+    const pid_t child = ::forkpty(&ptyMaster, nullptr, nullptr, &size);
+    if (child == -1)
+        return fail(errno);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: other threads' locks may be held.
+        for (int sig = 1; sig < 32; ++sig) {
+            if (sig != SIGKILL && sig != SIGSTOP)
+                ::sigaction(sig, &defaultAction, nullptr);
+        }
+        if (::sigprocmask(SIG_SETMASK, &emptyMask, nullptr) != 0)
+            ::_exit(127);
+        if (!directory.isEmpty()) {
+            // A folder that cannot be entered leaves the inherited one.
+            [[maybe_unused]] const int ignored = ::chdir(directory.constData());
+        }
+        ::execve(path.constData(), argv, envp);
+        ::_exit(127);
+    }
+
+    // The descriptor from forkpty is not close-on-exec: other children must not inherit it.
+    const int master = ::fcntl(ptyMaster, F_DUPFD_CLOEXEC, 0);
+    const int dupError = errno;
+    ::close(ptyMaster);
+    if (master == -1) {
+        killAndReap(child);
+        return fail(dupError);
+    }
+    const int flags = ::fcntl(master, F_GETFL);
+    if (flags == -1 || ::fcntl(master, F_SETFL, flags | O_NONBLOCK) == -1) {
+        const int code = errno;
+        killAndReap(child);
+        ::close(master);
+        return fail(code);
+    }
+
+    auto watch = std::make_shared<ExitWatch>();
+    watch->target = this;
+    try {
+        d->watcher = std::thread(&Private::watchChild, child, watch);
+    } catch (const std::system_error& e) {
+        killAndReap(child);
+        ::close(master);
+        return fail(e.code().value());
+    }
+
+    d->pid = child;
+    d->master = master;
+    d->watch = std::move(watch);
+    d->readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
+    connect(d->readNotifier, &QSocketNotifier::activated, this, [this] { d->readAvailable(); });
+    d->writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
+    d->writeNotifier->setEnabled(false);
+    connect(d->writeNotifier, &QSocketNotifier::activated, this, [this] { d->writePending(); });
+    return true;
+}
+
+bool PtyProcess::isRunning() const {
+    return d->pid > 0;
+}
+
+pid_t PtyProcess::pid() const {
+    return d->pid;
+}
+
+void PtyProcess::terminate() {
+    if (d->pid > 0)
+        ::kill(d->pid, SIGTERM);
+}
+
+void PtyProcess::write(QByteArrayView bytes) {
+    if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
+        return;
+    const bool idle = d->pending.isEmpty();
+    d->pending.append(bytes);
+    if (idle)
+        d->writePending();
+}
+
+void PtyProcess::resize(const WindowSize& size) {
+    if (d->pid <= 0 || d->master < 0)
+        return;
+    const winsize ws = toWinsize(size);
+    ::ioctl(d->master, TIOCSWINSZ, &ws);
+}

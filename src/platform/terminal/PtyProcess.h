@@ -1,0 +1,62 @@
+// One child process on a pseudo-terminal: start, input, output, resize, terminate, end report.
+//
+// Lives on the main thread. Output is read without blocking the event loop; a short-lived
+// watcher thread only waits for the child's exit.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <sys/types.h>
+
+struct WindowSize {
+    int rows = 24;
+    int columns = 80;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+struct ProcessStart {
+    QString executable;                  // run at exactly this path, no PATH search
+    QStringList arguments;               // without argument zero
+    QStringList environment;             // NAME=value texts, passed exactly as given
+    std::optional<QString> argumentZero; // the executable path when not given
+    QString workingDirectory;            // a failure to enter it is ignored
+    WindowSize size;
+};
+
+class PtyProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit PtyProcess(QObject* parent = nullptr);
+    // A child still running is sent SIGTERM, then SIGKILL after 0.5 s, and reaped; no report.
+    ~PtyProcess() override;
+
+    // Refused (false, empty error) while a child runs. On failure returns false with a
+    // description of the error; nothing is reported through finished().
+    bool start(const ProcessStart& request, QString* error);
+
+    bool isRunning() const;
+    pid_t pid() const;
+
+    // SIGTERM to a running child, once per call; nothing without a child.
+    void terminate();
+    // Bytes for the child's input; dropped when no child runs.
+    void write(QByteArrayView bytes);
+    // Tells a running child its new window size.
+    void resize(const WindowSize& size);
+
+Q_SIGNALS:
+    // Output read from the child; `data` is valid only during the call (connect directly).
+    void outputReceived(QByteArrayView data);
+    // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
+    // ended it. Output already received is delivered first (for at most 0.5 s).
+    void finished(std::optional<int> exitStatus);
+
+private:
+    struct Private;
+    Private* d;
+};
