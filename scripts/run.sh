@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Starts Kelvo from the given build folder.
+# Starts Kelvo from the given build folder. Without a display it runs Kelvo's unattended
+# mode offscreen instead and prints where its pictures are.
 set -euo pipefail
 build_dir=${1:-build}
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): Kelvo needs a desktop session to show its window." >&2
-    exit 1
+kelvo="$build_dir/src/main/kelvo"
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    exec "$kelvo"
 fi
-exec "$build_dir/src/main/kelvo"
+
+out="$(cd "$build_dir" && pwd)/snapshot"
+mkdir -p "$out"
+echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+echo "Running Kelvo's unattended demo offscreen instead; it quits by itself after a few seconds."
+KELVO_SNAPSHOT="$out" QT_QPA_PLATFORM=offscreen "$kelvo"
+for picture in main editor empty; do
+    [[ -f "$out/$picture.png" ]] && echo "  $out/$picture.png"
+done

@@ -15,17 +15,35 @@ bool isUuidText(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
-                         (c >= u'A' && c <= u'F');
+        const bool hex =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (hyphen ? c != u'-' : !hex)
             return false;
     }
     return true;
 }
 
-QString textMember(const QJsonObject& object, QLatin1StringView key) {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+// The text field that a hosts-file key names, if any.
+QString* textField(HostEntry& entry, QStringView key) {
+    if (key == u"name")
+        return &entry.name;
+    if (key == u"group")
+        return &entry.group;
+    if (key == u"host")
+        return &entry.host;
+    if (key == u"user")
+        return &entry.user;
+    if (key == u"identityFile")
+        return &entry.identityFile;
+    if (key == u"jumpHost")
+        return &entry.jumpHost;
+    if (key == u"startupCommand")
+        return &entry.startupCommand;
+    if (key == u"extraArgs")
+        return &entry.extraArgs;
+    if (key == u"note")
+        return &entry.note;
+    return nullptr;
 }
 
 } // namespace
@@ -73,21 +91,25 @@ QJsonObject HostEntry::toJson() const {
 
 HostEntry HostEntry::fromJson(const QJsonObject& object) {
     HostEntry entry;
-    const QString idText = textMember(object, QLatin1StringView("id"));
-    if (isUuidText(idText))
-        entry.id = QUuid::fromString(idText);
-    const QJsonValue port = object.value(QLatin1StringView("port"));
-    if (port.isDouble())
-        entry.port = port.toInteger(entry.port);
-    entry.name = textMember(object, QLatin1StringView("name"));
-    entry.group = textMember(object, QLatin1StringView("group"));
-    entry.host = textMember(object, QLatin1StringView("host"));
-    entry.user = textMember(object, QLatin1StringView("user"));
-    entry.identityFile = textMember(object, QLatin1StringView("identityFile"));
-    entry.jumpHost = textMember(object, QLatin1StringView("jumpHost"));
-    entry.startupCommand = textMember(object, QLatin1StringView("startupCommand"));
-    entry.extraArgs = textMember(object, QLatin1StringView("extraArgs"));
-    entry.note = textMember(object, QLatin1StringView("note"));
+    // One pass over the members: hosts files of thousands of records load at start-up.
+    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+        const QString key = member.key();
+        const QJsonValueConstRef value = member.value();
+        if (key == u"port") {
+            if (value.isDouble())
+                entry.port = value.toInteger(entry.port);
+            continue;
+        }
+        if (!value.isString())
+            continue;
+        if (key == u"id") {
+            const QString text = value.toString();
+            if (isUuidText(text))
+                entry.id = QUuid::fromString(text);
+        } else if (QString* field = textField(entry, key)) {
+            *field = value.toString();
+        }
+    }
     return entry;
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 HostStore& HostStore::shared() {
     static HostStore store;
@@ -91,4 +92,6 @@ void HostStore::save() {
     file.commit();
 }
 
-void HostStore::reloadConfig() { setConfigHosts(SSHConfigParser::readUserConfig()); }
+void HostStore::reloadConfig() {
+    setConfigHosts(SSHConfigParser::readUserConfig());
+}

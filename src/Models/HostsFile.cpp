@@ -16,6 +16,57 @@ QString hostsFileIn(QString folder) {
     return folder + QStringLiteral("hosts.json");
 }
 
+// A JSON string: UTF-8, with the escapes JSON requires and nothing else.
+void appendString(QByteArray& out, const QString& text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        out += '\\';
+        switch (c) {
+        case '"':
+        case '\\':
+            out += c;
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += "u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    out.append(utf8.constData() + plain, utf8.size() - plain);
+    out += '"';
+}
+
+void appendMember(QByteArray& out, const char* key, const QString& text, bool last = false) {
+    out += "        \"";
+    out += key;
+    out += "\": ";
+    appendString(out, text);
+    out += last ? "\n" : ",\n";
+}
+
 bool pathIsTaken(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -52,10 +103,29 @@ std::optional<QList<HostEntry>> HostsFile::decode(const QByteArray& bytes) {
 }
 
 QByteArray HostsFile::encode(const QList<HostEntry>& hosts) {
-    QJsonArray array;
-    for (const HostEntry& entry : hosts)
-        array.append(entry.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+    // Written by hand rather than through QJsonDocument, which takes several times as long
+    // for large files; the members come in sorted key order, as HostEntry::toJson has them.
+    QByteArray out;
+    out.reserve(64 + hosts.size() * 400);
+    out += "[\n";
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        const HostEntry& entry = hosts[i];
+        out += "    {\n";
+        appendMember(out, "extraArgs", entry.extraArgs);
+        appendMember(out, "group", entry.group);
+        appendMember(out, "host", entry.host);
+        appendMember(out, "id", entry.id.toString(QUuid::WithoutBraces).toUpper());
+        appendMember(out, "identityFile", entry.identityFile);
+        appendMember(out, "jumpHost", entry.jumpHost);
+        appendMember(out, "name", entry.name);
+        appendMember(out, "note", entry.note);
+        out += "        \"port\": " + QByteArray::number(entry.port) + ",\n";
+        appendMember(out, "startupCommand", entry.startupCommand);
+        appendMember(out, "user", entry.user, true);
+        out += i + 1 < hosts.size() ? "    },\n" : "    }\n";
+    }
+    out += "]\n";
+    return out;
 }
 
 bool HostsFile::moveAside(const QString& path) {

@@ -26,7 +26,9 @@ std::optional<QString> homeOfUser(const QString& user) {
 
 } // namespace
 
-QString homePath() { return QDir::homePath(); }
+QString homePath() {
+    return QDir::homePath();
+}
 
 QString expandTilde(const QString& path) {
     if (!path.startsWith(u'~'))

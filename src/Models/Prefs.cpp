@@ -19,7 +19,9 @@ QSettings& Prefs::d() {
     return settings;
 }
 
-void Prefs::registerFontSizeDefault(double points) { fontSizeDefault() = points; }
+void Prefs::registerFontSizeDefault(double points) {
+    fontSizeDefault() = points;
+}
 
 double Prefs::fontSize() {
     const QVariant stored = d().value(fontSizeKey);

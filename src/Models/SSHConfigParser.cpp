@@ -1,11 +1,14 @@
 #include "SSHConfigParser.h"
 
+#include "BlankTrimming.h"
+
 #include "PathExpansion.h"
 #include "ShellWords.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <glob.h>
+#include <optional>
 
 namespace {
 
@@ -26,11 +29,13 @@ bool isLineBreak(QChar c) {
     }
 }
 
-bool isLineSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isKeySeparator(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'=';
+}
 
-bool isKeySeparator(QChar c) { return c == u' ' || c == u'\t' || c == u'='; }
-
-bool isValueEdge(QChar c) { return isKeySeparator(c) || c == u'"'; }
+bool isValueEdge(QChar c) {
+    return isKeySeparator(c) || c == u'"';
+}
 
 template <typename Predicate> QStringView trimmed(QStringView text, Predicate strip) {
     while (!text.isEmpty() && strip(text.front()))
@@ -47,7 +52,8 @@ std::optional<QString> readUtf8(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless, so that a sequence cut off at the end of the file counts as an error too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -118,8 +124,8 @@ void SSHConfigParser::parse(const QString& path, int depth, QSet<QString>& seen,
     for (qsizetype i = 0; i <= text->size(); ++i) {
         if (i < text->size() && !isLineBreak(text->at(i)))
             continue;
-        const QStringView line = trimmed(QStringView(*text).sliced(lineStart, i - lineStart),
-                                         isLineSpace);
+        const QStringView line =
+            trimmed(QStringView(*text).sliced(lineStart, i - lineStart), isTrimmableBlank);
         lineStart = i + 1;
         if (line.isEmpty() || line.front() == u'#')
             continue;

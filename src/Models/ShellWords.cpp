@@ -26,7 +26,9 @@ bool isSingle(QStringView character, char16_t c) {
 }
 
 // QChar::isSpace is exactly Unicode White_Space: U+0009..U+000D, U+0085 and Zs, Zl, Zp.
-bool isWhiteSpace(QStringView character) { return QChar::isSpace(firstScalar(character)); }
+bool isWhiteSpace(QStringView character) {
+    return QChar::isSpace(firstScalar(character));
+}
 
 bool staysBare(QStringView character) {
     static const QString safe = QStringLiteral("@%_-+=:,./~");

@@ -11,6 +11,7 @@
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
 #include "Sidebar/SidebarView.h"
+#include "Snapshot/Snapshot.h"
 #include "platform/widgets/DesktopIntegration.h"
 
 #include <QApplication>
@@ -21,6 +22,12 @@
 namespace {
 bool unattended() {
     return qEnvironmentVariableIsSet("KELVO_SNAPSHOT");
+}
+
+// Leaves the event loop without first asking the windows to close: QApplication::quit()
+// would, and the main window's close request closes a tab instead.
+void exitEventLoop() {
+    QCoreApplication::exit(0);
 }
 } // namespace
 
@@ -37,6 +44,8 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     Prefs::registerFontSizeDefault(FontSize::defaultSize);
+    if (unattended())
+        Snapshot::prepare(store_);
     buildWindow();
     buildMainMenu();
 
@@ -58,6 +67,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->showEditor(host);
     };
 
+    if (unattended()) {
+        Snapshot::run(*this, qEnvironmentVariable("KELVO_SNAPSHOT"));
+        return;
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -168,7 +181,7 @@ bool AppDelegate::windowShouldClose() {
     // Without a Dock to bring the window back, closing the last view of Kelvo quits it.
     if (!applicationShouldTerminate())
         return false;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, &exitEventLoop, Qt::QueuedConnection);
     return true;
 }
 
@@ -248,7 +261,7 @@ void AppDelegate::openDataFolder() {
 
 void AppDelegate::quit() {
     if (applicationShouldTerminate())
-        QApplication::quit();
+        exitEventLoop();
 }
 
 void AppDelegate::minimize() {

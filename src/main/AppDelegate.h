@@ -2,8 +2,10 @@
 // list's callbacks, the sessions pane and the open host editor; carries out the commands.
 #pragma once
 
+#include "HostEditor/HostEditorView.h"
 #include "Models/ConfigHost.h"
 #include "Models/HostEntry.h"
+#include "Sessions/SessionsController.h"
 #include "Sidebar/SidebarActions.h"
 
 #include <QObject>
@@ -11,10 +13,8 @@
 #include <memory>
 #include <optional>
 
-class HostEditorView;
 class HostStore;
 class MainWindow;
-class SessionsController;
 
 class AppDelegate : public QObject {
     Q_OBJECT

@@ -74,6 +74,8 @@ void MainWindow::restoreLayout() {
 }
 
 void MainWindow::saveLayout() {
+    if (!persistLayout)
+        return;
     Prefs::d().setValue(geometryKey, saveGeometry());
     Prefs::d().setValue(splitterKey, splitter_->saveState());
 }

@@ -23,6 +23,8 @@ public:
 
     // Writes the geometry and divider now rather than after the pending delay.
     void saveLayout();
+    // Off for the unattended mode, whose demo geometry must not replace the user's.
+    bool persistLayout = true;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

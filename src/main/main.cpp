@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -11,6 +12,11 @@ int main(int argc, char** argv) {
     AppDelegate delegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
+    // A signal cannot be asked a question: quit without the confirmation.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app,
+                     [] { QCoreApplication::exit(0); });
+
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

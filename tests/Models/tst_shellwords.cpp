@@ -22,8 +22,8 @@ void TestShellWords::split_data() {
     QTest::newRow("runs of whitespace") << "  a \t\t b  " << QStringList{"a", "b"};
     QTest::newRow("tab, newline, nbsp, nel, ideographic space")
         << "a\tb\nc\u00a0d\u0085e\u3000f" << QStringList{"a", "b", "c", "d", "e", "f"};
-    QTest::newRow("line and paragraph separators") << "a\u2028b\u2029c"
-                                                   << QStringList{"a", "b", "c"};
+    QTest::newRow("line and paragraph separators")
+        << "a\u2028b\u2029c" << QStringList{"a", "b", "c"};
     QTest::newRow("zero width space is no whitespace") << "a\u200bb" << QStringList{"a\u200bb"};
     QTest::newRow("empty double quotes alone") << "a \"\" b" << QStringList{"a", "", "b"};
     QTest::newRow("empty single quotes at the end") << "a ''" << QStringList{"a", ""};
@@ -52,23 +52,39 @@ void TestShellWords::quote_data() {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("quoted");
 
-    for (const char* bare : {"user@host:22", "~/.ssh/id", "a-b_c+d=e,f", "100%", "ServerAliveInterval=30"})
+    for (const char* bare :
+         {"user@host:22", "~/.ssh/id", "a-b_c+d=e,f", "100%", "ServerAliveInterval=30"})
         QTest::newRow(bare) << QString::fromUtf8(bare) << QString::fromUtf8(bare);
-    QTest::newRow("chinese") << "服务器" << "服务器";
-    QTest::newRow("accented") << "café" << "café";
-    QTest::newRow("decomposed accent") << "cafe\u0301" << "cafe\u0301";
-    QTest::newRow("other digits") << "٣٤½" << "٣٤½";
-    QTest::newRow("empty") << "" << "''";
-    QTest::newRow("blank") << "a b" << "'a b'";
-    QTest::newRow("dollar") << "$SHELL" << "'$SHELL'";
-    QTest::newRow("asterisk") << "*" << "'*'";
-    QTest::newRow("semicolon") << "a;b" << "'a;b'";
-    QTest::newRow("double quote") << "\"" << "'\"'";
-    QTest::newRow("backslash") << "a\\b" << "'a\\b'";
-    QTest::newRow("single quote") << "it's" << "'it'\\''s'";
-    QTest::newRow("newline") << "a\nb" << "'a\nb'";
-    QTest::newRow("emoji") << "🚀" << "'🚀'";
-    QTest::newRow("no-break space") << "a\u00a0b" << "'a\u00a0b'";
+    QTest::newRow("chinese") << "服务器"
+                             << "服务器";
+    QTest::newRow("accented") << "café"
+                              << "café";
+    QTest::newRow("decomposed accent") << "cafe\u0301"
+                                       << "cafe\u0301";
+    QTest::newRow("other digits") << "٣٤½"
+                                  << "٣٤½";
+    QTest::newRow("empty") << ""
+                           << "''";
+    QTest::newRow("blank") << "a b"
+                           << "'a b'";
+    QTest::newRow("dollar") << "$SHELL"
+                            << "'$SHELL'";
+    QTest::newRow("asterisk") << "*"
+                              << "'*'";
+    QTest::newRow("semicolon") << "a;b"
+                               << "'a;b'";
+    QTest::newRow("double quote") << "\""
+                                  << "'\"'";
+    QTest::newRow("backslash") << "a\\b"
+                               << "'a\\b'";
+    QTest::newRow("single quote") << "it's"
+                                  << "'it'\\''s'";
+    QTest::newRow("newline") << "a\nb"
+                             << "'a\nb'";
+    QTest::newRow("emoji") << "🚀"
+                           << "'🚀'";
+    QTest::newRow("no-break space") << "a\u00a0b"
+                                    << "'a\u00a0b'";
     QTest::newRow("startup command") << "uptime; exec \"$SHELL\" -l"
                                      << "'uptime; exec \"$SHELL\" -l'";
 }

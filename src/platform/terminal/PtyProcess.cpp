@@ -269,10 +269,19 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
         return false;
     };
 
+    // Signals stay blocked across the fork, so none can run one of Kelvo's handlers in the
+    // child before the child has put every handler back to its default.
+    sigset_t allSignals;
+    sigset_t parentMask;
+    sigfillset(&allSignals);
+    ::pthread_sigmask(SIG_SETMASK, &allSignals, &parentMask);
     int ptyMaster = -1;
     const pid_t child = ::forkpty(&ptyMaster, nullptr, nullptr, &size);
+    const int forkError = errno;
+    if (child != 0)
+        ::pthread_sigmask(SIG_SETMASK, &parentMask, nullptr);
     if (child == -1)
-        return fail(errno);
+        return fail(forkError);
     if (child == 0) {
         // Only async-signal-safe calls from here on: other threads' locks may be held.
         for (int sig = 1; sig < 32; ++sig) {

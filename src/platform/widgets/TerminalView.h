@@ -53,6 +53,9 @@ public:
     // The text of the scrollback and the screen, one line per row, trailing blanks cut.
     QString bufferText() const;
 
+    // Places an input method's candidate window at the cursor.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 public Q_SLOTS:
     void copy();
     void paste();
@@ -62,6 +65,23 @@ Q_SIGNALS:
     void processStartFailed(const QString& error);
     void terminalSizeChanged(int columns, int rows);
     void titleChanged(const QString& title);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // Tab and Backtab belong to the program, not to the focus chain.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Private;

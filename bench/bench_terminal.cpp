@@ -1,0 +1,159 @@
+// Terminal throughput: `cat` of a 32 MiB file inside a shown TerminalView, against the
+// emulator alone on the same bytes, and the memory of a tab with a full scrollback.
+#include "KelvoTest.h"
+
+#include "platform/terminal/TerminalEmulator.h"
+#include "platform/widgets/TerminalView.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtMath>
+
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 fileSize = 32 * 1024 * 1024;
+
+QByteArray makeText(bool cjk) {
+    QByteArray text;
+    text.reserve(fileSize + 256);
+    for (int i = 0; text.size() < fileSize; ++i) {
+        if (cjk) {
+            text += "\x1b[36m" + QByteArray::number(i) +
+                    "\x1b[0m 终端模拟器正在处理中文文本，每一行都包含宽字符和标点。"
+                    "连接已断开 会话已结束 \x1b[1m粗体\x1b[0m\n";
+        } else {
+            text += "\x1b[32m2024-05-" + QByteArray::number(i % 28 + 10) +
+                    "\x1b[0m \x1b[1;34mINFO\x1b[0m worker[" + QByteArray::number(i % 97) +
+                    "]: request " + QByteArray::number(i) +
+                    " handled in 12ms, status=200 path=/api/v1/items?page=3\n";
+        }
+    }
+    return text;
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long currentMemoryKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+class FrameCounter : public QObject {
+public:
+    int frames = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++frames;
+        return false;
+    }
+};
+
+QFont benchFont() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(12);
+    return font;
+}
+
+double emulatorSeconds(const QByteArray& text, int rows, int columns) {
+    // The pty turns each "\n" into "\r\n"; the emulator alone gets the same.
+    QByteArray converted = text;
+    converted.replace("\n", "\r\n");
+    TerminalEmulator emulator(rows, columns);
+    QElapsedTimer timer;
+    timer.start();
+    constexpr qsizetype chunk = 64 * 1024;
+    for (qsizetype at = 0; at < converted.size(); at += chunk)
+        emulator.feed(QByteArrayView(converted).sliced(at, qMin(chunk, converted.size() - at)));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
+    TerminalView view;
+    view.setTerminalFont(benchFont());
+    const QFontMetricsF metrics(benchFont());
+    view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
+                qCeil(metrics.height()) * rows);
+    view.show();
+    QCoreApplication::processEvents();
+    FrameCounter counter;
+    view.installEventFilter(&counter);
+    QSignalSpy ended(&view, &TerminalView::processTerminated);
+
+    QElapsedTimer timer;
+    timer.start();
+    view.startProcess(QStringLiteral("/bin/cat"), {path},
+                      QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
+                      QDir::tempPath());
+    ended.wait(600000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double alone = emulatorSeconds(text, view.rows(), view.columns());
+    const double megabytes = text.size() / 1e6;
+    std::printf("%-6s %3dx%-3d  view %6.2f s  %6.1f MB/s  frames %5d (%4.1f/s)  | emulator "
+                "alone %6.2f s  %6.1f MB/s  | view/emulator %.2fx\n",
+                name, view.columns(), view.rows(), seconds, megabytes / seconds, counter.frames,
+                counter.frames / seconds, alone, megabytes / alone, seconds / alone);
+    std::fflush(stdout);
+}
+
+void memoryPerTab() {
+    constexpr int tabs = 10;
+    QByteArray line(190, 'x');
+    QByteArray text;
+    for (int i = 0; i < 600; ++i)
+        text += "\x1b[3" + QByteArray::number(i % 8) + "m" + line + "\x1b[0m\r\n";
+    const long before = currentMemoryKiB();
+    std::vector<std::unique_ptr<TerminalView>> views;
+    const QFontMetricsF metrics(benchFont());
+    for (int i = 0; i < tabs; ++i) {
+        auto view = std::make_unique<TerminalView>();
+        view->resize(qCeil(200 * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
+                     qCeil(metrics.height()) * 50);
+        view->setTerminalFont(benchFont());
+        view->feed(QByteArrayView(text));
+        views.push_back(std::move(view));
+    }
+    const long after = currentMemoryKiB();
+    std::printf("memory per tab with a full scrollback at %dx%d: %.2f MB\n", views[0]->columns(),
+                views[0]->rows(), (after - before) / 1024.0 / tabs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kelvo::test::isolateEnvironment();
+    QApplication app(argc, argv);
+    // First, while the heap holds nothing freed that the tabs could reuse unseen.
+    memoryPerTab();
+    QTemporaryDir dir;
+    for (const bool cjk : {false, true}) {
+        const QByteArray text = makeText(cjk);
+        const QString path =
+            dir.filePath(cjk ? QStringLiteral("cjk.txt") : QStringLiteral("ascii.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return 1;
+        file.close();
+        runCat(path, text, cjk ? "cjk" : "ascii", 80, 24);
+        runCat(path, text, cjk ? "cjk" : "ascii", 200, 50);
+    }
+    std::printf("peak memory (ru_maxrss): %.1f MB\n", peakMemoryKiB() / 1024.0);
+    return 0;
+}

@@ -1,0 +1,279 @@
+#include "HostEditor/HostEditorView.h"
+
+#include "HostEditor/HostEditorRules.h"
+#include "HostEditor/NoteEdit.h"
+#include "HostEditor/PreviewLabel.h"
+#include "Models/PathExpansion.h"
+#include "platform/widgets/Icons.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QTransform>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon disclosureIcon(bool expanded, const QColor& tint, qreal devicePixelRatio) {
+    const QString chevron = QStringLiteral("chevron.down");
+    if (expanded)
+        return Icons::symbol(chevron, tint);
+    // A collapsed section points its chevron to the right.
+    QPixmap right = Icons::pixmap(chevron, 16, tint, devicePixelRatio)
+                        .transformed(QTransform().rotate(-90), Qt::SmoothTransformation);
+    right.setDevicePixelRatio(devicePixelRatio);
+    return QIcon(right);
+}
+
+// Menu texts read "&" as a mnemonic marker; a group name is shown as written.
+QString menuText(QString name) {
+    return name.replace(u'&', QStringLiteral("&&"));
+}
+
+QWidget* rowOf(QWidget* field, QWidget* beside) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(beside);
+    return row;
+}
+
+} // namespace
+
+HostEditorView::HostEditorView(const HostEntry& host, const QStringList& groups, bool isNew,
+                               Completion onDone, QWidget* parent)
+    : QDialog(parent)
+    , m_host(host)
+    , m_onDone(std::move(onDone)) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(buildForm(groups));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(scroll, 1);
+    root->addWidget(buildBottomBar(isNew));
+
+    // Only filled fields count: a field of spaces is filled too.
+    setShowsAdvanced(!host.jumpHost.isEmpty() || !host.startupCommand.isEmpty() ||
+                     !host.extraArgs.isEmpty());
+    fieldsChanged();
+    m_firstField->setFocus();
+}
+
+bool HostEditorView::canSave() const {
+    return HostEditorRules::canSave(m_host);
+}
+
+HostEntry HostEditorView::finalHost() const {
+    return HostEditorRules::finishedHost(m_host, m_portField->text());
+}
+
+QString HostEditorView::previewCommand() const {
+    return canSave() ? HostEditorRules::commandPreview(finalHost()) : QString();
+}
+
+void HostEditorView::setShowsAdvanced(bool shown) {
+    m_showAdvanced = shown;
+    m_advancedSection->setVisible(shown);
+    m_advancedHeader->setIcon(
+        disclosureIcon(shown, palette().color(QPalette::ButtonText), devicePixelRatioF()));
+    setFixedSize(formWidth, shown ? expandedHeight : collapsedHeight);
+}
+
+void HostEditorView::pickKey() {
+    QFileDialog picker(this, QStringLiteral("选择私钥文件"));
+    // Qt's own dialog honours the hidden-files filter, which ~/.ssh and its keys need.
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    picker.setFileMode(QFileDialog::ExistingFile);
+    picker.setFilter(picker.filter() | QDir::Hidden);
+    const QString sshFolder = homePath() + QStringLiteral("/.ssh");
+    picker.setDirectory(QDir(sshFolder).exists() ? sshFolder : homePath());
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return;
+    m_identityField->setText(
+        HostEditorRules::homeRelativePath(picker.selectedFiles().constFirst(), homePath()));
+}
+
+void HostEditorView::reject() {
+    // Once the result is out, closing is the presenter's business.
+    if (m_finished)
+        QDialog::reject();
+    else
+        finish(std::nullopt);
+}
+
+void HostEditorView::closeEvent(QCloseEvent* event) {
+    // Closing the window cancels. The close goes ahead here, since Qt drops a close that the
+    // completion requests from inside this one.
+    finish(std::nullopt);
+    QDialog::closeEvent(event);
+}
+
+QWidget* HostEditorView::buildForm(const QStringList& groups) {
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(20, 16, 20, 8);
+    layout->setSpacing(12);
+
+    m_firstField = addLineEdit(QStringLiteral("name"), QStringLiteral("可选，例如 生产-web1"),
+                               &HostEntry::name);
+    m_groupField = addLineEdit(QStringLiteral("group"), QStringLiteral("可选"), &HostEntry::group);
+    layout->addWidget(buildSection(
+        {{QStringLiteral("名称"), m_firstField}, {QStringLiteral("分组"), buildGroupRow(groups)}}));
+
+    QLineEdit* hostField =
+        addLineEdit(QStringLiteral("host"), QStringLiteral("IP 或域名"), &HostEntry::host);
+    m_portField = new QLineEdit(QString::number(m_host.port));
+    m_portField->setObjectName(QStringLiteral("port"));
+    m_portField->setPlaceholderText(QStringLiteral("22"));
+    connect(m_portField, &QLineEdit::textChanged, this, &HostEditorView::fieldsChanged);
+    QLineEdit* userField =
+        addLineEdit(QStringLiteral("user"), QStringLiteral("留空用本机用户名"), &HostEntry::user);
+    m_identityField =
+        addLineEdit(QStringLiteral("identityFile"), QStringLiteral("留空用默认密钥 / ssh-agent"),
+                    &HostEntry::identityFile);
+    layout->addWidget(buildSection({{QStringLiteral("主机"), hostField},
+                                    {QStringLiteral("端口"), m_portField},
+                                    {QStringLiteral("用户"), userField},
+                                    {QStringLiteral("私钥"), buildKeyRow()}}));
+
+    m_advancedHeader = new QToolButton;
+    m_advancedHeader->setObjectName(QStringLiteral("advanced"));
+    m_advancedHeader->setText(QStringLiteral("高级"));
+    m_advancedHeader->setAutoRaise(true);
+    m_advancedHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_advancedHeader, &QToolButton::clicked, this,
+            [this] { setShowsAdvanced(!m_showAdvanced); });
+    layout->addWidget(m_advancedHeader);
+    m_advancedSection = buildSection(
+        {{QStringLiteral("跳板机"),
+          addLineEdit(QStringLiteral("jumpHost"), QStringLiteral("user@bastion:22，对应 -J"),
+                      &HostEntry::jumpHost)},
+         {QStringLiteral("登录后执行"),
+          addLineEdit(QStringLiteral("startupCommand"), QStringLiteral("例如 cd /data/app"),
+                      &HostEntry::startupCommand)},
+         {QStringLiteral("额外参数"),
+          addLineEdit(QStringLiteral("extraArgs"), QStringLiteral("例如 -L 8080:localhost:80"),
+                      &HostEntry::extraArgs)}});
+    layout->addWidget(m_advancedSection);
+
+    m_noteField = new NoteEdit;
+    m_noteField->setObjectName(QStringLiteral("note"));
+    m_noteField->setPlaceholderText(QStringLiteral("可选"));
+    m_noteField->setPlainText(m_host.note);
+    connect(m_noteField, &QPlainTextEdit::textChanged, this, [this] {
+        m_host.note = m_noteField->toPlainText();
+        fieldsChanged();
+    });
+    layout->addWidget(buildSection({{QStringLiteral("备注"), m_noteField}}));
+    layout->addStretch(1);
+    return form;
+}
+
+QWidget* HostEditorView::buildSection(const QList<QPair<QString, QWidget*>>& rows) {
+    auto* section = new QFrame;
+    section->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QFormLayout(section);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    for (const auto& [label, field] : rows)
+        layout->addRow(label, field);
+    return section;
+}
+
+QWidget* HostEditorView::buildGroupRow(const QStringList& groups) {
+    QStringList named = groups;
+    named.removeAll(QString());
+    if (named.isEmpty())
+        return m_groupField;
+    auto* menu = new QMenu(this);
+    for (const QString& name : std::as_const(named)) {
+        connect(menu->addAction(menuText(name)), &QAction::triggered, m_groupField,
+                [this, name] { m_groupField->setText(name); });
+    }
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("groupMenu"));
+    button->setIcon(
+        Icons::symbol(QStringLiteral("chevron.down"), palette().color(QPalette::ButtonText)));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    button->setMenu(menu);
+    return rowOf(m_groupField, button);
+}
+
+QWidget* HostEditorView::buildKeyRow() {
+    auto* button = new QPushButton(QStringLiteral("选择…"));
+    button->setObjectName(QStringLiteral("pickKey"));
+    // Return belongs to the confirm button alone.
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, &HostEditorView::pickKey);
+    return rowOf(m_identityField, button);
+}
+
+QWidget* HostEditorView::buildBottomBar(bool isNew) {
+    auto* bar = new QWidget;
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(20, 14, 20, 14);
+
+    m_preview = new PreviewLabel;
+    m_preview->setObjectName(QStringLiteral("preview"));
+    layout->addWidget(m_preview, 1);
+
+    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &HostEditorView::reject);
+    layout->addWidget(cancel);
+
+    m_confirmButton = new QPushButton(isNew ? QStringLiteral("添加") : QStringLiteral("保存"));
+    m_confirmButton->setObjectName(QStringLiteral("confirm"));
+    m_confirmButton->setDefault(true);
+    connect(m_confirmButton, &QPushButton::clicked, this, &HostEditorView::confirm);
+    layout->addWidget(m_confirmButton);
+    return bar;
+}
+
+QLineEdit* HostEditorView::addLineEdit(const QString& objectName, const QString& placeholder,
+                                       QString HostEntry::*field) {
+    auto* edit = new QLineEdit(m_host.*field);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        m_host.*field = text;
+        fieldsChanged();
+    });
+    return edit;
+}
+
+void HostEditorView::fieldsChanged() {
+    m_preview->setFullText(previewCommand());
+    m_confirmButton->setEnabled(canSave());
+}
+
+void HostEditorView::confirm() {
+    if (canSave())
+        finish(finalHost());
+}
+
+void HostEditorView::finish(const std::optional<HostEntry>& result) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    // The completion may delete this dialog: nothing of it is touched afterwards.
+    const Completion onDone = std::move(m_onDone);
+    if (onDone)
+        onDone(result);
+}

@@ -1,0 +1,226 @@
+#include "Sessions/SessionsController.h"
+
+#include "Sessions/NSHostingPlaceholder.h"
+#include "Sessions/Session.h"
+#include "Sessions/TabItemView.h"
+#include "Sessions/TabStrip.h"
+#include "Sessions/TerminalContainer.h"
+#include "Sessions/Theme.h"
+#include "platform/widgets/Icons.h"
+#include "platform/widgets/KeyBindings.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString NoSessionTitle = QStringLiteral("澜栖");
+
+qsizetype indexOf(const QList<std::shared_ptr<Session>>& sessions, const Session* session) {
+    const auto found = std::find_if(sessions.begin(), sessions.end(),
+                                    [session](const auto& s) { return s.get() == session; });
+    return found == sessions.end() ? -1 : found - sessions.begin();
+}
+
+} // namespace
+
+SessionsController::SessionsController(QWidget* parent)
+    : QWidget(parent)
+    , tabStrip_(new TabStrip)
+    , newTerminalButton_(new QToolButton)
+    , container_(new TerminalContainer)
+    , placeholder_(new NSHostingPlaceholder)
+    , tabBar_(new QWidget) {
+    tabBar_->setFixedHeight(34);
+
+    const QIcon plus =
+        Icons::symbol(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText));
+    if (plus.isNull())
+        qFatal("the plus icon is missing from the resources");
+    newTerminalButton_->setObjectName(QStringLiteral("newTerminalButton"));
+    newTerminalButton_->setIcon(plus);
+    newTerminalButton_->setAccessibleName(QStringLiteral("本地终端"));
+    newTerminalButton_->setToolTip(QStringLiteral("新建本地终端 ") +
+                                   KeyBindings::text(KeyBindings::Command::NewLocalTerminal));
+    newTerminalButton_->setAutoRaise(true);
+    newTerminalButton_->setFocusPolicy(Qt::NoFocus);
+    newTerminalButton_->setFixedWidth(24);
+    connect(newTerminalButton_, &QToolButton::clicked, this,
+            &SessionsController::newLocalTerminalRequested);
+
+    auto* barLayout = new QHBoxLayout(tabBar_);
+    barLayout->setContentsMargins(6, 0, 8, 0);
+    barLayout->setSpacing(0);
+    barLayout->addWidget(tabStrip_);
+    barLayout->addSpacing(4);
+    barLayout->addWidget(newTerminalButton_, 0, Qt::AlignVCenter);
+    barLayout->addStretch(1);
+
+    auto* separator = new QFrame;
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Plain);
+    // A hairline in the text colour, faint like a system separator in light and dark themes.
+    QPalette separatorPalette = separator->palette();
+    QColor line = separatorPalette.color(QPalette::WindowText);
+    line.setAlphaF(0.15f);
+    separatorPalette.setColor(QPalette::WindowText, line);
+    separator->setPalette(separatorPalette);
+
+    container_->setCentred(placeholder_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tabBar_);
+    layout->addWidget(separator);
+    layout->addWidget(container_, 1);
+
+    qApp->installEventFilter(this);
+}
+
+SessionsController::~SessionsController() {
+    qApp->removeEventFilter(this);
+    for (const auto& session : std::as_const(sessions_)) {
+        if (SessionView* view = session->view())
+            container_->removeView(view);
+    }
+}
+
+void SessionsController::open(std::shared_ptr<Session> session, bool start) {
+    sessions_.append(session);
+    session->onStateChange = [self = QPointer<SessionsController>(this)] {
+        if (self)
+            self->refreshTabs();
+    };
+    if (SessionView* view = session->view())
+        container_->addView(view);
+    select(session);
+    if (start)
+        session->start();
+}
+
+void SessionsController::select(std::shared_ptr<Session> session) {
+    if (session && indexOf(sessions_, session.get()) < 0)
+        return;
+    current_ = std::move(session);
+    for (const auto& open : std::as_const(sessions_)) {
+        if (SessionView* view = open->view(); view && open != current_)
+            view->hide();
+    }
+    SessionView* view = current_ ? current_->view() : nullptr;
+    if (view)
+        view->show();
+    placeholder_->setVisible(!current_);
+    refreshTabs();
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    if (onTitleChange)
+        onTitleChange(current_ ? current_->title() : NoSessionTitle);
+}
+
+void SessionsController::selectIndex(qint64 index) {
+    if (sessions_.isEmpty())
+        return;
+    select(sessions_.at(std::clamp<qint64>(index, 0, sessions_.size() - 1)));
+}
+
+void SessionsController::selectRelative(qint64 offset) {
+    if (!current_)
+        return;
+    const qint64 index = indexOf(sessions_, current_.get());
+    if (index < 0)
+        return;
+    const qint64 count = sessions_.size();
+    select(sessions_.at(((index + offset % count) % count + count) % count));
+}
+
+void SessionsController::close(const std::shared_ptr<Session>& session) {
+    const qsizetype index = session ? indexOf(sessions_, session.get()) : -1;
+    if (index < 0)
+        return;
+    // Kept alive to the end of this call: the caller's reference may be a tab item's.
+    const std::shared_ptr<Session> closing = sessions_.at(index);
+    if (SessionView* view = closing->view()) {
+        view->ended = true;
+        if (closing->running())
+            view->terminateProcess();
+        container_->removeView(view);
+    }
+    sessions_.removeAt(index);
+    if (closing != current_) {
+        refreshTabs();
+        return;
+    }
+    if (sessions_.isEmpty())
+        select(nullptr);
+    else
+        select(sessions_.at(std::min<qsizetype>(index, sessions_.size() - 1)));
+}
+
+void SessionsController::applyFont() {
+    for (const auto& session : std::as_const(sessions_)) {
+        if (SessionView* view = session->view())
+            view->setTerminalFont(Theme::terminalFont());
+    }
+}
+
+void SessionsController::refreshTabs() {
+    QList<QWidget*> items;
+    QWidget* currentItem = nullptr;
+    for (const auto& session : std::as_const(sessions_)) {
+        auto* item = new TabItemView(session, tabStrip_);
+        item->selected = session == current_;
+        item->update();
+        item->updateColors();
+        const QPointer<SessionsController> self(this);
+        item->onSelect = [self, session] {
+            if (self)
+                self->select(session);
+        };
+        item->onClose = [self, session] {
+            if (self)
+                self->close(session);
+        };
+        if (item->selected)
+            currentItem = item;
+        items.append(item);
+    }
+    tabStrip_->setItems(items, currentItem);
+    // The strip's width follows its tabs now rather than at the next event-loop turn.
+    tabBar_->layout()->activate();
+}
+
+bool SessionsController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!swallowsKey(watched, key))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed so that no shortcut fires; the key press that follows is handled below.
+        event->accept();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        current_->start();
+    return true;
+}
+
+bool SessionsController::swallowsKey(QObject* receiver, const QKeyEvent* key) const {
+    if (!current_ || current_->running())
+        return false;
+    SessionView* view = current_->view();
+    if (!view || !view->ended)
+        return false;
+    if (!receiver->isWidgetType() || static_cast<QWidget*>(receiver)->window() != window())
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    return QApplication::focusWidget() == view;
+}

@@ -1,0 +1,47 @@
+#include "Sessions/TerminalContainer.h"
+
+#include "Sessions/Theme.h"
+
+TerminalContainer::TerminalContainer(QWidget* parent)
+    : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::background());
+    setPalette(background);
+}
+
+void TerminalContainer::setCentred(QWidget* widget) {
+    centred_ = widget;
+    widget->setParent(this);
+    layoutChild(widget);
+}
+
+void TerminalContainer::addView(QWidget* view) {
+    view->hide();
+    view->setParent(this);
+    layoutChild(view);
+}
+
+void TerminalContainer::removeView(QWidget* view) {
+    if (view->parentWidget() != this)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+}
+
+void TerminalContainer::resizeEvent(QResizeEvent*) {
+    for (QObject* child : children()) {
+        if (child->isWidgetType())
+            layoutChild(static_cast<QWidget*>(child));
+    }
+}
+
+void TerminalContainer::layoutChild(QWidget* child) {
+    if (child == centred_) {
+        QRect area({}, child->sizeHint());
+        area.moveCenter(rect().center());
+        child->setGeometry(area);
+    } else {
+        child->setGeometry(rect().adjusted(6, 4, 0, -2));
+    }
+}

@@ -1,0 +1,79 @@
+// The rows of the host list: one section per group of the matching saved hosts, in the
+// order the groups first occur in the store, then the matching ssh configuration aliases.
+#pragma once
+
+#include "Models/ConfigHost.h"
+#include "Models/HostEntry.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class HostStore;
+
+class HostListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class Kind { Header, Host, Config };
+    enum Role {
+        KindRole = Qt::UserRole + 1, // Kind, as int
+        SubtitleRole,                // the address line
+        IconNameRole,                // the symbol name
+        RowIdRole,                   // the row identifier; empty on headers
+    };
+
+    explicit HostListModel(const HostStore& store, QObject* parent = nullptr);
+
+    // Reads the store afresh; call after every change of the store.
+    void reload();
+
+    const QString& query() const { return query_; }
+    void setQuery(const QString& query);
+
+    QList<HostEntry> filteredHosts() const;
+    QList<ConfigHost> filteredConfig() const;
+    qsizetype filteredCount() const { return matchedHosts_.size() + matchedConfigs_.size(); }
+    // The groups that get a section, in display order.
+    QStringList groupNames() const;
+
+    QString rowId(int row) const;
+    // The row showing that identifier, or -1.
+    int rowOf(const QString& identifier) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // A record as shown and as searched; the folded fields are made once per store change,
+    // so a keystroke only compares.
+    struct Record {
+        QString id;
+        QString title;
+        QString subtitle;
+        QStringList foldedFields;
+        int group = -1; // index into groups_, saved hosts only
+    };
+    struct Row {
+        Kind kind;
+        int index; // into groups_ for headers, else into hosts_ or configs_
+    };
+
+    void refilter();
+    QList<int> matching(const QList<Record>& records, const QString& foldedQuery) const;
+
+    const HostStore& store_;
+    QString query_;
+    // The store's lists as last read: indices below stay valid until the next reload.
+    QList<HostEntry> storeHosts_;
+    QList<ConfigHost> storeConfigs_;
+    QList<Record> hosts_;
+    QList<Record> configs_;
+    QStringList groups_; // every group of the store, in order of first appearance
+    QList<int> matchedHosts_;
+    QList<int> matchedConfigs_;
+    QList<Row> rows_;
+    mutable QHash<QString, int> rowOfId_; // built on first use after each refilter
+};

@@ -1,0 +1,30 @@
+// Paints the host list's rows (symbol, title, address line) and its section headers.
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+class HostRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    // Depends on the kind of row only, so laying out thousands of rows stays cheap.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                     const QString& text) const;
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option,
+                  const QModelIndex& index) const;
+    QPixmap symbol(const QString& name, const QColor& tint, qreal devicePixelRatio) const;
+
+    mutable QHash<QString, QPixmap> symbols_;
+    // Row and header heights for the font they were measured with.
+    mutable QFont measuredFont_;
+    mutable int rowHeight_ = -1;
+    mutable int headerHeight_ = -1;
+};

@@ -1,0 +1,31 @@
+// The strip above the host list: a rounded search field with a magnifier, and a clear button
+// that exists only while there is text.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+class SearchStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit SearchStrip(QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return field_; }
+
+Q_SIGNALS:
+    // Return or Enter pressed in the field.
+    void submitted();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateSymbols();
+
+    QLabel* magnifier_;
+    QLineEdit* field_;
+    QToolButton* clear_;
+};

@@ -1,0 +1,70 @@
+#include "LiveMode.h"
+
+#include "Sessions/Session.h"
+#include "Sessions/SessionsController.h"
+#include "main/AppDelegate.h"
+#include "main/MainWindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QTimer>
+#include <memory>
+
+namespace LiveMode {
+
+namespace {
+
+const QString probe = QStringLiteral("echo KELVO_OK $TERM $TERM_PROGRAM; tput cols\r");
+
+QString block(const Session& session) {
+    session.view()->selectAll();
+    const std::optional<QString> text = session.view()->selectedText();
+    return QStringLiteral("=== ") + session.title() + QStringLiteral(" running=") +
+           (session.running() ? QStringLiteral("true") : QStringLiteral("false")) +
+           QLatin1Char('\n') + text.value_or(QStringLiteral("<nil>")) + QLatin1Char('\n');
+}
+
+void pressReturnAndProbe(AppDelegate* app, const std::shared_ptr<Session>& live,
+                         const std::shared_ptr<Session>& local) {
+    app->sessions()->select(live);
+    MainWindow* window = app->window();
+    window->raise();
+    window->activateWindow();
+    // Posted, not sent: it is handled after this step, through the key monitor, as a Return
+    // typed by the user would be.
+    QWidget* target = window->focusWidget() ? window->focusWidget() : live->view();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                      Qt::NoModifier, QStringLiteral("\r")));
+    local->view()->send(probe);
+}
+
+void writeReport(AppDelegate* app, const std::shared_ptr<Session>& live,
+                 const std::shared_ptr<Session>& local, const QString& dir) {
+    const QString report = block(*live) + block(*local);
+    QSaveFile file(dir + QStringLiteral("/live.txt"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(report.toUtf8());
+        file.commit();
+    }
+    app->quit();
+}
+
+} // namespace
+
+void start(AppDelegate& app, const QString& dir) {
+    auto live = Session::create(
+        QStringLiteral("live"),
+        Session::Kind::ssh({QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                            QStringLiteral("-o"), QStringLiteral("ConnectTimeout=3"),
+                            QStringLiteral("nobody@127.0.0.1")}));
+    auto local = Session::create(QStringLiteral("本地"), Session::Kind::local());
+    app.sessions()->open(live, true);
+    app.sessions()->open(local, true);
+
+    QTimer::singleShot(2000, &app, [&app, live, local] { pressReturnAndProbe(&app, live, local); });
+    QTimer::singleShot(5000, &app,
+                       [&app, live, local, dir] { writeReport(&app, live, local, dir); });
+}
+
+} // namespace LiveMode

@@ -1,0 +1,29 @@
+// The unattended mode (KELVO_SNAPSHOT): demo data, timed screenshots of the main window,
+// the editor and the empty state; with KELVO_LIVE, a transcript of a real ssh attempt and
+// a local shell instead. It drives the same objects as the user and quits by itself.
+#pragma once
+
+#include "Models/HostEntry.h"
+
+#include <QList>
+#include <QString>
+
+class AppDelegate;
+class HostStore;
+class QWidget;
+
+namespace Snapshot {
+
+// The demo hosts put into the store by the last prepare(), with their ids.
+const QList<HostEntry>& samples();
+
+// Makes the store read-only and replaces both of its lists with the demo data.
+void prepare(HostStore& store);
+
+// Places the window, opens the demo tabs and schedules the screenshot (or live) steps.
+void run(AppDelegate& app, const QString& dir);
+
+// Writes a picture of the widget as PNG to the path; failures are silent.
+void save(QWidget* view, const QString& path);
+
+} // namespace Snapshot

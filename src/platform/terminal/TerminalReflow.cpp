@@ -1,0 +1,71 @@
+#include "TerminalReflow.h"
+
+#include <utility>
+
+TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns, int cursorLine,
+                           int cursorColumn) {
+    columns = qMax(1, columns);
+    TerminalReflow result;
+    result.cursorLine = -1;
+
+    size_t first = 0;
+    while (first < lines.size()) {
+        // One logical line: rows [first, last] joined by automatic wraps.
+        size_t last = first;
+        while (last + 1 < lines.size() && lines[last].wrapped)
+            ++last;
+        std::vector<TerminalCell> text;
+        qsizetype cursorOffset = -1;
+        for (size_t row = first; row <= last; ++row) {
+            if (int(row) == cursorLine)
+                cursorOffset = qsizetype(text.size()) + cursorColumn;
+            const std::vector<TerminalCell>& cells = lines[row].cells;
+            text.insert(text.end(), cells.begin(), cells.end());
+        }
+        size_t length = text.size();
+        while (length > 0 && isBlankCell(text[length - 1]))
+            --length;
+        if (cursorOffset >= 0)
+            length = qMax(length, size_t(cursorOffset));
+        text.resize(length);
+
+        // Split it again at the new width.
+        const size_t firstRow = result.lines.size();
+        result.lines.emplace_back();
+        int column = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const bool wide = i < text.size() && (text[i].attrs & CellAttribute::Wide);
+            if (i < text.size() && (column == columns || (wide && column == columns - 1))) {
+                result.lines.back().cells.resize(size_t(columns));
+                result.lines.back().wrapped = true;
+                result.lines.emplace_back();
+                column = 0;
+            }
+            if (qsizetype(i) == cursorOffset) {
+                if (column == columns) {
+                    result.lines.back().wrapped = true;
+                    result.lines.emplace_back();
+                    column = 0;
+                }
+                result.cursorLine = int(result.lines.size() - 1);
+                result.cursorColumn = column;
+            }
+            if (i == text.size())
+                break;
+            result.lines.back().cells.push_back(text[i]);
+            ++column;
+        }
+        for (size_t row = firstRow; row < result.lines.size(); ++row)
+            result.lines[row].cells.resize(size_t(columns));
+        first = last + 1;
+    }
+    if (result.lines.empty()) {
+        result.lines.emplace_back();
+        result.lines.back().cells.resize(size_t(columns));
+    }
+    if (result.cursorLine < 0) {
+        result.cursorLine = int(result.lines.size()) - 1;
+        result.cursorColumn = 0;
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+// The lines that scrolled off the top of the main screen, oldest first, up to a fixed count.
+//
+// A ring: when it is full, the oldest line's storage is handed back for the next new line,
+// so a scrolling screen allocates nothing.
+#pragma once
+
+#include "platform/terminal/TerminalCell.h"
+
+#include <vector>
+
+class TerminalScrollback {
+public:
+    explicit TerminalScrollback(int capacity);
+
+    int capacity() const { return m_capacity; }
+    int size() const { return m_size; }
+    // 0 is the oldest line.
+    const TerminalLine& line(int index) const { return m_lines[slot(index)]; }
+    TerminalLine& line(int index) { return m_lines[slot(index)]; }
+    // How many lines have been dropped off the old end since the start.
+    qint64 dropped() const { return m_dropped; }
+
+    // Takes over `line` as the newest line; `line` is left with storage to reuse.
+    void push(TerminalLine& line);
+    // Removes every line; the next pushed line counts on from the dropped ones.
+    void clear();
+    // Replaces the content, oldest first; only the newest `capacity` lines are kept.
+    void assign(std::vector<TerminalLine> lines);
+
+private:
+    int slot(int index) const {
+        const int s = m_start + index;
+        return s >= m_capacity ? s - m_capacity : s;
+    }
+
+    int m_capacity;
+    std::vector<TerminalLine> m_lines;
+    int m_start = 0;
+    int m_size = 0;
+    qint64 m_dropped = 0;
+};

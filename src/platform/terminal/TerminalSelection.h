@@ -1,0 +1,47 @@
+// A selection over the terminal's buffer, scrollback included.
+//
+// Positions are absolute line numbers (TerminalEmulator::firstLineNumber), so a selection
+// stays on its text while that text scrolls. A column here is a boundary between cells:
+// column c lies before cell c.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class TerminalEmulator;
+
+struct TerminalPoint {
+    qint64 line = 0;
+    int column = 0;
+    auto operator<=>(const TerminalPoint&) const = default;
+};
+
+class TerminalSelection {
+public:
+    enum class Unit { Character, Word, Line };
+
+    // Character: `at` is a cell boundary. Word and Line: `at` is the cell the user pointed at.
+    void begin(TerminalPoint at, Unit unit, const TerminalEmulator& emulator);
+    void extend(TerminalPoint to, const TerminalEmulator& emulator);
+    void selectAll(const TerminalEmulator& emulator);
+    void clear();
+
+    bool isEmpty() const { return !(m_start < m_end); }
+    TerminalPoint start() const { return m_start; }
+    TerminalPoint end() const { return m_end; }
+    bool contains(qint64 line, int column) const;
+    // Whether any of lines [first, last] is part of the selection.
+    bool touches(qint64 first, qint64 last) const;
+    // The selected text: wrapped rows joined, other rows ended by "\n", trailing blanks of each
+    // row and empty lines at the end cut.
+    QString text(const TerminalEmulator& emulator) const;
+
+private:
+    void update(const TerminalEmulator& emulator);
+
+    Unit m_unit = Unit::Character;
+    TerminalPoint m_anchor;
+    TerminalPoint m_extent;
+    TerminalPoint m_start;
+    TerminalPoint m_end;
+};

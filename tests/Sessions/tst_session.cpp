@@ -1,0 +1,401 @@
+#include "KelvoTest.h"
+
+#include "Models/Prefs.h"
+#include "Sessions/Session.h"
+#include "Sessions/SessionLines.h"
+#include "Sessions/Theme.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const QString EndHint = QStringLiteral("）· 回车重新连接 · Ctrl+Shift+W 关闭]");
+
+// Writes an executable /bin/sh script into the test home and returns its path.
+QString writeScript(const QString& name, const QByteArray& body) {
+    const QString path = kelvo::test::homePath() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// A session with its onStateChange calls counted.
+struct Counted {
+    std::shared_ptr<Session> session;
+    int stateChanges = 0;
+
+    explicit Counted(const Session::Kind& kind, const QString& title = QStringLiteral("t"))
+        : session(Session::create(title, kind)) {
+        session->onStateChange = [this] { ++stateChanges; };
+    }
+
+    bool waitForEnd() {
+        return QTest::qWaitFor([&] { return !session->running(); }, 10000);
+    }
+    QString text() const { return session->view()->bufferText(); }
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<QByteArray> value)
+        : name_(name)
+        , old_(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                               : std::nullopt) {
+        set(value);
+    }
+    ~ScopedEnv() { set(old_); }
+
+private:
+    void set(const std::optional<QByteArray>& value) {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> old_;
+};
+
+} // namespace
+
+class SessionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void bannerBytes();
+    void endLineBytes_data();
+    void endLineBytes();
+    void commandLine_data();
+    void commandLine();
+    void userShell_data();
+    void userShell();
+    void environment_data();
+    void environment();
+    void madeSessionIsEmptyAndThemed();
+    void localShellRunsAsLoginShell();
+    void localExitCodes_data();
+    void localExitCodes();
+    void sshBannerAndEndLine();
+    void restartWritesBelowOldEndLine();
+    void startWhileRunningDoesNothing();
+    void closedSessionEndsOnReport();
+    void endHandlingWaitsOneTurnAndKeepsSessionAlive();
+    void startFailureEndsTheSession();
+};
+
+void SessionTest::initTestCase() {
+    Prefs::setFontSize(13);
+}
+
+void SessionTest::bannerBytes() {
+    QCOMPARE(SessionLines::banner(QStringLiteral("ssh -o ServerAliveInterval=30 server")),
+             QByteArray("\x1b[2m\xe2\x86\x92 ssh -o ServerAliveInterval=30 server\x1b[0m\r\n"));
+}
+
+void SessionTest::endLineBytes_data() {
+    QTest::addColumn<bool>("ssh");
+    QTest::addColumn<std::optional<int>>("exitCode");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("ssh 255") << true << std::optional<int>(255)
+                             << QByteArray("\r\n\x1b[2m[连接已断开（退出码 255）· 回车重新连接 · "
+                                           "Ctrl+Shift+W 关闭]\x1b[0m\r\n");
+    QTest::newRow("ssh signal") << true << std::optional<int>()
+                                << QByteArray("\r\n\x1b[2m[连接已断开（被中断）· 回车重新连接 · "
+                                              "Ctrl+Shift+W 关闭]\x1b[0m\r\n");
+    QTest::newRow("local 0") << false << std::optional<int>(0)
+                             << QByteArray("\r\n\x1b[2m[会话已结束（退出码 0）· 回车重新连接 · "
+                                           "Ctrl+Shift+W 关闭]\x1b[0m\r\n");
+    QTest::newRow("local signal") << false << std::optional<int>()
+                                  << QByteArray("\r\n\x1b[2m[会话已结束（被中断）· 回车重新连接 · "
+                                                "Ctrl+Shift+W 关闭]\x1b[0m\r\n");
+}
+
+void SessionTest::endLineBytes() {
+    QFETCH(bool, ssh);
+    QFETCH(std::optional<int>, exitCode);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(SessionLines::end(ssh, exitCode), expected);
+}
+
+void SessionTest::commandLine_data() {
+    QTest::addColumn<Session::Kind>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("keep-alive and target")
+        << Session::Kind::ssh({"-o", "ServerAliveInterval=30", "server"})
+        << QStringLiteral("ssh -o ServerAliveInterval=30 server");
+    QTest::newRow("odd arguments quoted") << Session::Kind::ssh({"-p", "22", "my host", "it's", ""})
+                                          << QStringLiteral("ssh -p 22 'my host' 'it'\\''s' ''");
+    QTest::newRow("local is the shell path")
+        << Session::Kind::local() << QStringLiteral("/usr/local/bin/my shell");
+}
+
+void SessionTest::commandLine() {
+    QFETCH(Session::Kind, kind);
+    QFETCH(QString, expected);
+    ScopedEnv shell("SHELL", QByteArray("/usr/local/bin/my shell"));
+    QCOMPARE(Session::create(QStringLiteral("t"), kind)->commandLine(), expected);
+}
+
+void SessionTest::userShell_data() {
+    QTest::addColumn<std::optional<QByteArray>>("shell");
+    QTest::addColumn<QString>("expected");
+    const passwd* entry = ::getpwuid(::getuid());
+    const QString fromPasswd = entry && entry->pw_shell && *entry->pw_shell
+                                   ? QString::fromLocal8Bit(entry->pw_shell)
+                                   : QStringLiteral("/bin/sh");
+    QTest::newRow("set") << std::optional<QByteArray>("/usr/local/bin/fish")
+                         << QStringLiteral("/usr/local/bin/fish");
+    QTest::newRow("empty") << std::optional<QByteArray>("") << QString();
+    QTest::newRow("absent") << std::optional<QByteArray>() << fromPasswd;
+}
+
+void SessionTest::userShell() {
+    QFETCH(std::optional<QByteArray>, shell);
+    QFETCH(QString, expected);
+    ScopedEnv scoped("SHELL", shell);
+    QCOMPARE(Session::userShell(), expected);
+}
+
+void SessionTest::environment_data() {
+    QTest::addColumn<std::optional<QByteArray>>("lang");
+    QTest::addColumn<QString>("expectedLang");
+    QTest::newRow("absent") << std::optional<QByteArray>() << QStringLiteral("zh_CN.UTF-8");
+    QTest::newRow("empty") << std::optional<QByteArray>("") << QString();
+    QTest::newRow("set") << std::optional<QByteArray>("C.UTF-8") << QStringLiteral("C.UTF-8");
+}
+
+void SessionTest::environment() {
+    QFETCH(std::optional<QByteArray>, lang);
+    QFETCH(QString, expectedLang);
+    ScopedEnv langVar("LANG", lang);
+    ScopedEnv term("TERM", QByteArray("dumb"));
+    ScopedEnv colorTerm("COLORTERM", QByteArray("24bit"));
+    ScopedEnv program("TERM_PROGRAM", QByteArray("Other"));
+    ScopedEnv silence("BASH_SILENCE_DEPRECATION_WARNING", QByteArray("0"));
+    ScopedEnv kept("KELVO_KEPT", QByteArray("a=b c; $(x)"));
+
+    const QStringList list = Session::environment();
+    QHash<QString, QString> seen;
+    for (const QString& entry : list) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        QVERIFY2(equals > 0, qPrintable(entry));
+        const QString name = entry.left(equals);
+        QVERIFY2(!seen.contains(name), qPrintable(name));
+        seen.insert(name, entry.mid(equals + 1));
+    }
+    QCOMPARE(seen.value("TERM"), QStringLiteral("xterm-256color"));
+    QCOMPARE(seen.value("COLORTERM"), QStringLiteral("truecolor"));
+    QCOMPARE(seen.value("TERM_PROGRAM"), QStringLiteral("Kelvo"));
+    QCOMPARE(seen.value("BASH_SILENCE_DEPRECATION_WARNING"), QStringLiteral("1"));
+    QVERIFY(seen.contains("LANG"));
+    QCOMPARE(seen.value("LANG"), expectedLang);
+
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    QSet<QString> expectedNames;
+    for (const QString& name : own.keys()) {
+        expectedNames.insert(name);
+        if (name == "TERM" || name == "COLORTERM" || name == "TERM_PROGRAM" ||
+            name == "BASH_SILENCE_DEPRECATION_WARNING")
+            continue;
+        QCOMPARE(seen.value(name), own.value(name));
+    }
+    expectedNames.insert("LANG");
+    QCOMPARE(QSet<QString>(seen.keyBegin(), seen.keyEnd()), expectedNames);
+}
+
+void SessionTest::madeSessionIsEmptyAndThemed() {
+    Counted made(Session::Kind::ssh({"server"}), QStringLiteral("服务器"));
+    Session& session = *made.session;
+    QCOMPARE(session.title(), QStringLiteral("服务器"));
+    QCOMPARE(session.kind(), Session::Kind::ssh({"server"}));
+    QVERIFY(!session.running());
+    QVERIFY(!session.view()->ended);
+    QCOMPARE(session.view()->size(), QSize(800, 500));
+    QCOMPARE(session.view()->terminalFont().family(), Theme::terminalFont().family());
+    QCOMPARE(session.view()->terminalFont().pointSizeF(), 13.0);
+    QVERIFY(!session.view()->processRunning());
+    QCoreApplication::processEvents();
+    QVERIFY(made.text().trimmed().isEmpty());
+    QCOMPARE(made.stateChanges, 0);
+}
+
+void SessionTest::localShellRunsAsLoginShell() {
+    // A script's own argument zero is replaced by its path, so the shell is /bin/sh under
+    // another name, and the login shell's ~/.profile runs the test's commands.
+    const QString home = QDir(kelvo::test::homePath()).canonicalPath();
+    const QString shell = home + QStringLiteral("/fake-shell");
+    QVERIFY(QFile::link(QStringLiteral("/bin/sh"), shell));
+    QVERIFY(!writeScript(QStringLiteral(".profile"),
+                         "[ -n \"$KELVO_TEST_SCRIPT\" ] && . \"$KELVO_TEST_SCRIPT\"\n")
+                 .isEmpty());
+    const QString script = writeScript(QStringLiteral("login-script"),
+                                       "printf 'zero=%s args=%s\\n' \"$0\" \"$#\"\n"
+                                       "printf 'dir=%s term=%s\\n' \"$(pwd -P)\" \"$TERM\"\n"
+                                       "exit 0\n");
+    ScopedEnv scoped("SHELL", shell.toLocal8Bit());
+    ScopedEnv commands("KELVO_TEST_SCRIPT", script.toLocal8Bit());
+    Counted local(Session::Kind::local());
+    QCOMPARE(local.session->commandLine(), shell);
+    local.session->start();
+    QVERIFY(local.session->running());
+    QVERIFY(!local.session->view()->ended);
+    QCOMPARE(local.stateChanges, 1);
+    QVERIFY(local.waitForEnd());
+    QCOMPARE(local.stateChanges, 2);
+    QVERIFY(local.session->view()->ended);
+    const QString text = local.text();
+    QVERIFY2(text.contains("zero=-fake-shell args=0\n"), qPrintable(text));
+    QVERIFY2(text.contains("dir=" + home + " term=xterm-256color\n"), qPrintable(text));
+    QVERIFY2(text.contains("[会话已结束（退出码 0" + EndHint), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("→")));
+}
+
+void SessionTest::localExitCodes_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("three") << QByteArray("exit 3\n") << QStringLiteral("退出码 3");
+    QTest::newRow("signal") << QByteArray("kill -TERM $$\n") << QStringLiteral("被中断");
+    QTest::newRow("unrunnable shell") << QByteArray() << QStringLiteral("退出码 127");
+}
+
+void SessionTest::localExitCodes() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, detail);
+    const QString shell = script.isEmpty() ? QStringLiteral("/nonexistent/shell")
+                                           : writeScript(QStringLiteral("exit-shell"), script);
+    ScopedEnv scoped("SHELL", shell.toLocal8Bit());
+    Counted local(Session::Kind::local());
+    local.session->start();
+    QVERIFY(local.waitForEnd());
+    const QString text = local.text();
+    QVERIFY2(text.contains("[会话已结束（" + detail + EndHint), qPrintable(text));
+    QCOMPARE(text.count(EndHint), 1);
+}
+
+void SessionTest::sshBannerAndEndLine() {
+    Counted ssh(Session::Kind::ssh({"-o", "BadOption=x", "kelvo test"}));
+    ssh.session->start();
+    QVERIFY(ssh.waitForEnd());
+    const QStringList lines = ssh.text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("→ ssh -o BadOption=x 'kelvo test'"));
+    QVERIFY2(lines.value(1).contains("Bad configuration option"), qPrintable(ssh.text()));
+    QVERIFY2(ssh.text().contains("\n[连接已断开（退出码 255" + EndHint), qPrintable(ssh.text()));
+    QCOMPARE(ssh.stateChanges, 2);
+}
+
+void SessionTest::restartWritesBelowOldEndLine() {
+    Counted ssh(Session::Kind::ssh({"-V"}));
+    ssh.session->start();
+    QVERIFY(ssh.waitForEnd());
+    ssh.session->start();
+    QVERIFY(ssh.session->running());
+    QVERIFY(!ssh.session->view()->ended);
+    QVERIFY(ssh.waitForEnd());
+    QCOMPARE(ssh.stateChanges, 4);
+    const QString text = ssh.text();
+    const QString banner = QStringLiteral("→ ssh -V");
+    const QString end = QStringLiteral("[连接已断开（退出码 0") + EndHint;
+    const qsizetype firstBanner = text.indexOf(banner);
+    const qsizetype firstEnd = text.indexOf(end);
+    const qsizetype secondBanner = text.indexOf(banner, firstBanner + 1);
+    const qsizetype secondEnd = text.indexOf(end, firstEnd + 1);
+    QVERIFY2(firstBanner >= 0 && firstBanner < firstEnd && firstEnd < secondBanner &&
+                 secondBanner < secondEnd,
+             qPrintable(text));
+    QCOMPARE(text.count("OpenSSH"), 2);
+}
+
+void SessionTest::startWhileRunningDoesNothing() {
+    const QString shell = writeScript(QStringLiteral("waiting-shell"),
+                                      "echo started; read line; echo \"line=$line\"; exit 6\n");
+    ScopedEnv scoped("SHELL", shell.toLocal8Bit());
+    Counted local(Session::Kind::local());
+    local.session->start();
+    QVERIFY(QTest::qWaitFor([&] { return local.text().contains("started"); }, 10000));
+    local.session->start();
+    QCOMPARE(local.stateChanges, 1);
+    local.session->view()->send(QStringLiteral("go\r"));
+    QVERIFY(local.waitForEnd());
+    const QString text = local.text();
+    QCOMPARE(text.count("started"), 1);
+    QVERIFY2(text.contains("line=go\n"), qPrintable(text));
+    QVERIFY(text.contains("（退出码 6" + EndHint));
+    QCOMPARE(local.stateChanges, 2);
+}
+
+void SessionTest::closedSessionEndsOnReport() {
+    const QString shell =
+        writeScript(QStringLiteral("term-shell"), "echo started; while :; do sleep 0.05; done\n");
+    ScopedEnv scoped("SHELL", shell.toLocal8Bit());
+    Counted local(Session::Kind::local());
+    local.session->start();
+    QVERIFY(QTest::qWaitFor([&] { return local.text().contains("started"); }, 10000));
+    local.session->view()->ended = true;
+    local.session->view()->terminateProcess();
+    QVERIFY(local.session->running());
+    QVERIFY(local.waitForEnd());
+    QVERIFY(local.session->view()->ended);
+    QVERIFY(local.text().contains("[会话已结束（被中断" + EndHint));
+    QCOMPARE(local.stateChanges, 2);
+}
+
+void SessionTest::endHandlingWaitsOneTurnAndKeepsSessionAlive() {
+    auto session = Session::create(QStringLiteral("t"), Session::Kind::local());
+    QPointer<SessionView> view = session->view();
+    QString textAtEnd;
+    int calls = 0;
+    session->onStateChange = [&] {
+        ++calls;
+        textAtEnd = view->bufferText();
+    };
+    Q_EMIT view->processTerminated(42);
+    QCOMPARE(calls, 0);
+    QVERIFY(!view->ended);
+    session.reset();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+    QCOMPARE(calls, 1);
+    QVERIFY2(textAtEnd.contains("[会话已结束（退出码 42" + EndHint), qPrintable(textAtEnd));
+    QVERIFY(!view);
+}
+
+void SessionTest::startFailureEndsTheSession() {
+    ScopedEnv scoped("SHELL", QByteArray("/bin/sh"));
+    Counted local(Session::Kind::local());
+    // With no descriptor left, the pseudo-terminal cannot be opened.
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowestFree = ::dup(0);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    local.session->start();
+    ::setrlimit(RLIMIT_NOFILE, &old);
+
+    QVERIFY(local.session->running());
+    QVERIFY(local.waitForEnd());
+    QVERIFY(local.session->view()->ended);
+    QCOMPARE(local.stateChanges, 2);
+    const QString text = local.text();
+    QVERIFY2(text.contains("Process launch failed: "), qPrintable(text));
+    QVERIFY2(text.contains("[会话已结束（被中断" + EndHint), qPrintable(text));
+
+    local.session->start();
+    QVERIFY(local.session->running());
+    local.session->view()->send(QStringLiteral("exit 0\r"));
+    QVERIFY(local.waitForEnd());
+    QVERIFY(local.text().contains("[会话已结束（退出码 0" + EndHint));
+}
+
+KELVO_TEST_MAIN(SessionTest)
+#include "tst_session.moc"

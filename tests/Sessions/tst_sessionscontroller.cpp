@@ -1,0 +1,645 @@
+#include "KelvoTest.h"
+#include "LocalShell.h"
+
+#include "Models/Prefs.h"
+#include "Sessions/NSHostingPlaceholder.h"
+#include "Sessions/Session.h"
+#include "Sessions/SessionsController.h"
+#include "Sessions/TabItemView.h"
+#include "Sessions/TabStrip.h"
+#include "Sessions/TerminalContainer.h"
+#include "Sessions/Theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <limits>
+
+namespace {
+
+// Records the keys pressed in one widget that got past the application's filters.
+class KeySpy : public QObject {
+public:
+    explicit KeySpy(QWidget* target) { target->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
+// Counts the session's state changes on top of the pane's own callback.
+int* countStateChanges(const std::shared_ptr<Session>& session) {
+    auto count = std::make_shared<int>(0);
+    session->onStateChange = [count, inner = session->onStateChange] {
+        ++*count;
+        inner();
+    };
+    return count.get();
+}
+
+} // namespace
+
+class SessionsControllerTest : public QObject {
+    Q_OBJECT
+
+    // A top-level window with a search field on the left and the pane on the right.
+    struct Window {
+        QWidget window;
+        QLineEdit* search;
+        SessionsController* pane;
+        QStringList titles;
+
+        explicit Window(int width = 900) {
+            auto* layout = new QHBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            search = new QLineEdit;
+            search->setFixedWidth(120);
+            pane = new SessionsController;
+            pane->onTitleChange = [this](const QString& title) { titles.append(title); };
+            layout->addWidget(search);
+            layout->addWidget(pane, 1);
+            window.resize(width, 500);
+        }
+
+        bool showActive() {
+            window.show();
+            QApplication::setActiveWindow(&window);
+            return QTest::qWaitForWindowActive(&window);
+        }
+
+        std::shared_ptr<Session> open(const QString& title, bool start = false) {
+            auto session = Session::create(title, Session::Kind::local());
+            pane->open(session, start);
+            return session;
+        }
+
+        void openMany(int count) {
+            for (int i = 0; i < count; ++i)
+                open(QStringLiteral("tab %1").arg(i));
+        }
+
+        QList<TabItemView*> tabs() const {
+            QList<TabItemView*> items;
+            for (QWidget* item : pane->findChild<TabStrip*>()->items())
+                items.append(qobject_cast<TabItemView*>(item));
+            return items;
+        }
+
+        QStringList tabTitles() const {
+            QStringList result;
+            for (TabItemView* tab : tabs())
+                result.append(tab->session()->title());
+            return result;
+        }
+
+        int currentIndex() const { return int(pane->sessions().indexOf(pane->current())); }
+
+        NSHostingPlaceholder* placeholder() const {
+            return pane->findChild<NSHostingPlaceholder*>();
+        }
+    };
+
+    // An ended tab, current, with keyboard focus in its terminal.
+    static std::shared_ptr<Session> openEnded(Window& w) {
+        LocalShell::useExiting();
+        auto session = w.open(QStringLiteral("ended"), true);
+        [&] { QTRY_VERIFY(!session->running()); }();
+        return session;
+    }
+
+private Q_SLOTS:
+    void init() { LocalShell::useSleeping(); }
+
+    void emptyState() {
+        Window w;
+        QVERIFY(w.showActive());
+        QVERIFY(w.pane->sessions().isEmpty());
+        QVERIFY(!w.pane->current());
+        QVERIFY(w.tabs().isEmpty());
+        NSHostingPlaceholder* placeholder = w.placeholder();
+        QVERIFY(placeholder->isVisible());
+        const QRect area = placeholder->parentWidget()->rect();
+        QVERIFY(qAbs(placeholder->geometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(placeholder->geometry().center().y() - area.center().y()) <= 1);
+        QCOMPARE(NSHostingPlaceholder::hintText(),
+                 QStringLiteral("Ctrl+Shift+N 添加主机　·　Ctrl+Shift+T 本地终端　·　Ctrl+Shift+L "
+                                "快速连接"));
+        QStringList texts;
+        const QLabel* icon = nullptr;
+        for (const QLabel* label : placeholder->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull())
+                texts.append(label->text());
+            else
+                icon = label;
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("双击左侧主机连接"),
+                                     NSHostingPlaceholder::hintText()}));
+        QVERIFY(icon);
+        QCOMPARE(icon->pixmap().deviceIndependentSize(), QSizeF(40, 40));
+
+        auto* container = w.pane->findChild<TerminalContainer*>();
+        QVERIFY(container->autoFillBackground());
+        QCOMPARE(container->palette().color(QPalette::Window), Theme::background());
+    }
+
+    void newTerminalButton() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto* button = w.pane->findChild<QToolButton*>(QStringLiteral("newTerminalButton"));
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), QStringLiteral("新建本地终端 Ctrl+Shift+T"));
+        QCOMPARE(button->width(), 24);
+        QObject::connect(w.pane, &SessionsController::newLocalTerminalRequested, w.pane, [&] {
+            w.pane->open(Session::create(QStringLiteral("本地"), Session::Kind::local()), true);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(w.tabTitles(), QStringList{QStringLiteral("本地")});
+        QVERIFY(w.pane->current()->running());
+        QCOMPARE(w.titles, QStringList{QStringLiteral("本地")});
+    }
+
+    void open_data() {
+        QTest::addColumn<bool>("start");
+        QTest::newRow("without start") << false;
+        QTest::newRow("started") << true;
+    }
+
+    void open() {
+        QFETCH(bool, start);
+        Window w;
+        QVERIFY(w.showActive());
+        auto first = w.open(QStringLiteral("first"), true);
+        auto session = w.open(QStringLiteral("second"), start);
+
+        QCOMPARE(w.pane->sessions().size(), 2);
+        QCOMPARE(w.pane->current(), session);
+        QCOMPARE(session->running(), start);
+        QCOMPARE(w.tabTitles(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        TabItemView* tab = w.tabs().last();
+        QVERIFY(tab->selected);
+        QVERIFY(!w.tabs().first()->selected);
+        QCOMPARE(tab->dotColor(), start ? QColor(52, 199, 89) : QColor(142, 142, 147));
+        QCOMPARE(w.titles, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+        SessionView* view = session->view();
+        QVERIFY(view->isVisible());
+        QVERIFY(!first->view()->isVisible());
+        QVERIFY(first->running()); // hidden tabs keep running
+        QVERIFY(!w.placeholder()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), view);
+        const QRect container = view->parentWidget()->rect();
+        QCOMPARE(view->geometry(), container.adjusted(6, 4, 0, -2));
+        QCOMPARE(first->view()->geometry(), view->geometry());
+    }
+
+    void stateChangesRebuildTheTabs() {
+        Window w;
+        QVERIFY(w.showActive());
+        LocalShell::useExiting();
+        auto session = w.open(QStringLiteral("short"), true);
+        QCOMPARE(w.tabs().first()->dotColor(), QColor(52, 199, 89));
+        QTRY_VERIFY(!session->running());
+        QCOMPARE(w.tabs().first()->dotColor(), QColor(142, 142, 147));
+        QVERIFY(w.tabs().first()->selected);
+        QCOMPARE(w.pane->current(), session); // an end never changes the selection
+        QCOMPARE(w.titles.size(), 1);
+    }
+
+    void close_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<int>("expected"); // index before the close; -1: none
+
+        QTest::newRow("current in the middle") << 3 << 1 << 1 << 2;
+        QTest::newRow("current first") << 3 << 0 << 0 << 1;
+        QTest::newRow("current last") << 3 << 2 << 2 << 1;
+        QTest::newRow("only tab") << 1 << 0 << 0 << -1;
+        QTest::newRow("left of current") << 3 << 1 << 0 << 1;
+        QTest::newRow("right of current") << 3 << 1 << 2 << 1;
+    }
+
+    void close() {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(int, closed);
+        QFETCH(int, expected);
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(count);
+        const QList<std::shared_ptr<Session>> before = w.pane->sessions();
+        w.pane->selectIndex(current);
+        const QStringList titlesBefore = w.titles;
+        SessionView* closedView = before.at(closed)->view();
+
+        w.pane->close(before.at(closed));
+
+        QCOMPARE(w.pane->sessions().size(), count - 1);
+        QVERIFY(!w.pane->sessions().contains(before.at(closed)));
+        QVERIFY(!w.tabTitles().contains(before.at(closed)->title()));
+        QCOMPARE(w.tabs().size(), count - 1);
+        QVERIFY(closedView->ended);
+        QVERIFY(!closedView->parentWidget());
+        QVERIFY(!closedView->isVisible());
+
+        if (expected < 0) {
+            QVERIFY(!w.pane->current());
+            QVERIFY(w.placeholder()->isVisible());
+            QCOMPARE(w.titles.last(), QStringLiteral("澜栖"));
+            QCOMPARE(w.titles.size(), titlesBefore.size() + 1);
+            return;
+        }
+        const std::shared_ptr<Session> successor = before.at(expected);
+        QCOMPARE(w.pane->current(), successor);
+        QVERIFY(successor->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), successor->view());
+        QVERIFY(w.tabs().at(w.currentIndex())->selected);
+        if (closed == current) {
+            QCOMPARE(w.titles, titlesBefore + QStringList{successor->title()});
+        } else {
+            QCOMPARE(w.titles, titlesBefore);
+        }
+    }
+
+    void closeRunningEndsTheChild() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = w.open(QStringLiteral("busy"), true);
+        QVERIFY(session->running());
+        // A signal sent before the child has set up its own handlers would run this test
+        // process's handlers in the child.
+        QTRY_VERIFY(session->view()->bufferText().contains(QStringLiteral("ready")));
+
+        w.pane->close(session);
+        QVERIFY(w.tabs().isEmpty());
+        QVERIFY(session->view()->ended);
+        QVERIFY(w.placeholder()->isVisible());
+
+        QTRY_VERIFY(!session->running());
+        QVERIFY(session->view()->bufferText().contains(QStringLiteral("被中断")));
+        QVERIFY(w.tabs().isEmpty()); // the late end does not bring the tab back
+    }
+
+    void closeWhatIsNotOpen() {
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(2);
+        const QStringList titles = w.titles;
+        auto stranger = Session::create(QStringLiteral("stranger"), Session::Kind::local());
+        w.pane->close(stranger);
+        w.pane->close(nullptr);
+        QCOMPARE(w.pane->sessions().size(), 2);
+        QCOMPARE(w.titles, titles);
+        QVERIFY(!stranger->view()->ended);
+    }
+
+    void selectIndex_data() {
+        QTest::addColumn<qint64>("index");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first") << qint64(0) << 0;
+        QTest::newRow("middle") << qint64(1) << 1;
+        QTest::newRow("last") << qint64(2) << 2;
+        QTest::newRow("past the end") << qint64(7) << 2;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << 2;
+    }
+
+    void selectIndex() {
+        QFETCH(qint64, index);
+        QFETCH(int, expected);
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(3);
+        w.pane->selectIndex(0);
+        w.titles.clear();
+        w.pane->selectIndex(index);
+        QCOMPARE(w.currentIndex(), expected);
+        QCOMPARE(w.titles, QStringList{QStringLiteral("tab %1").arg(expected)});
+        QCOMPARE(QApplication::focusWidget(), w.pane->current()->view());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(w.pane->sessions().at(i)->view()->isVisible(), i == expected);
+    }
+
+    void selectWithoutTabs() {
+        Window w;
+        w.pane->selectIndex(3);
+        w.pane->selectRelative(1);
+        QVERIFY(!w.pane->current());
+        QVERIFY(w.titles.isEmpty());
+    }
+
+    void selectRelative_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next") << 3 << 0 << qint64(1) << 1;
+        QTest::newRow("previous") << 3 << 2 << qint64(-1) << 1;
+        QTest::newRow("next wraps to the first") << 3 << 2 << qint64(1) << 0;
+        QTest::newRow("previous wraps to the last") << 3 << 0 << qint64(-1) << 2;
+        QTest::newRow("single tab") << 1 << 0 << qint64(1) << 0;
+        QTest::newRow("single tab backwards") << 1 << 0 << qint64(-1) << 0;
+    }
+
+    void selectRelative() {
+        QFETCH(int, count);
+        QFETCH(int, from);
+        QFETCH(qint64, offset);
+        QFETCH(int, expected);
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(count);
+        w.pane->selectIndex(from);
+        w.titles.clear();
+        w.pane->selectRelative(offset);
+        QCOMPARE(w.currentIndex(), expected);
+        // Reported again even when the same tab stays current.
+        QCOMPARE(w.titles, QStringList{QStringLiteral("tab %1").arg(expected)});
+    }
+
+    void tabClicks() {
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(3);
+        const QList<std::shared_ptr<Session>> sessions = w.pane->sessions();
+
+        QTest::mousePress(w.tabs().at(0), Qt::LeftButton, {}, QPoint(60, 17));
+        QCOMPARE(w.pane->current(), sessions.at(0));
+        QCOMPARE(QApplication::focusWidget(), sessions.at(0)->view());
+        QTest::mouseRelease(w.tabs().at(0), Qt::LeftButton, {}, QPoint(60, 17));
+
+        // A middle release over a tab that is not current closes it and nothing else.
+        const QStringList titles = w.titles;
+        QTest::mouseRelease(w.tabs().at(1), Qt::MiddleButton, {}, QPoint(60, 17));
+        QCOMPARE(w.tabTitles(), (QStringList{QStringLiteral("tab 0"), QStringLiteral("tab 2")}));
+        QCOMPARE(w.pane->current(), sessions.at(0));
+        QCOMPARE(w.titles, titles);
+        QVERIFY(sessions.at(1)->view()->ended);
+
+        // The current tab's close button.
+        auto* close = w.tabs().at(0)->findChild<QToolButton*>();
+        QVERIFY(close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(w.tabTitles(), QStringList{QStringLiteral("tab 2")});
+        QCOMPARE(w.pane->current(), sessions.at(2));
+        QCOMPARE(w.titles.last(), QStringLiteral("tab 2"));
+    }
+
+    void returnRestartsAnEndedTab_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+
+    void returnRestartsAnEndedTab() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = openEnded(w);
+        QVERIFY(session->view()->ended);
+        QCOMPARE(QApplication::focusWidget(), session->view());
+        const int* changes = countStateChanges(session);
+        KeySpy spy(session->view());
+
+        QTest::keyClick(session->view(), Qt::Key(key), modifiers);
+        QCOMPARE(*changes, 1); // started once
+        QVERIFY(session->running());
+        QVERIFY(!session->view()->ended);
+        QCOMPARE(spy.keys.count(key), 0); // not typed into the new child
+
+        QTRY_VERIFY(!session->running());
+        QCOMPARE(*changes, 2);
+        QCOMPARE(session->view()->bufferText().count(QStringLiteral("ran")), 2);
+    }
+
+    void endedTabSwallowsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers();
+        QTest::newRow("shifted letter")
+            << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+        QTest::newRow("escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers();
+    }
+
+    void endedTabSwallowsKeys() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = openEnded(w);
+        const int* changes = countStateChanges(session);
+        KeySpy spy(session->view());
+        QTest::keyClick(session->view(), Qt::Key(key), modifiers);
+        QCOMPARE(spy.keys.count(key), 0);
+        QCOMPARE(*changes, 0);
+        QVERIFY(!session->running());
+    }
+
+    void endedTabPassesCtrlAndAlt_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("ctrl+c") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("alt+x") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("ctrl+return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    void endedTabPassesCtrlAndAlt() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = openEnded(w);
+        const int* changes = countStateChanges(session);
+        KeySpy spy(session->view());
+        QTest::keyClick(session->view(), Qt::Key(key), modifiers);
+        QCOMPARE(spy.keys.count(key), 1);
+        QCOMPARE(*changes, 0);
+    }
+
+    void endedTabLetsMenuShortcutsWork() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = openEnded(w);
+        QAction closeTab(&w.window);
+        closeTab.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+        w.window.addAction(&closeTab);
+        QAction plain(&w.window);
+        plain.setShortcut(QKeySequence(Qt::Key_F5));
+        w.window.addAction(&plain);
+        QSignalSpy closeTriggered(&closeTab, &QAction::triggered);
+        QSignalSpy plainTriggered(&plain, &QAction::triggered);
+
+        QTest::keyClick(session->view(), Qt::Key_F5);
+        QCOMPARE(plainTriggered.size(), 0);
+        QTest::keyClick(session->view(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(closeTriggered.size(), 1);
+    }
+
+    void focusElsewherePassesKeys() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = openEnded(w);
+        const int* changes = countStateChanges(session);
+        w.search->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.search);
+        QTest::keyClicks(w.search, QStringLiteral("ab"));
+        QTest::keyClick(w.search, Qt::Key_Return);
+        QCOMPARE(w.search->text(), QStringLiteral("ab"));
+        QCOMPARE(*changes, 0);
+        QVERIFY(!session->running());
+    }
+
+    void runningTabPassesKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("letter") << int(Qt::Key_A);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+
+    void runningTabPassesKeys() {
+        QFETCH(int, key);
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = w.open(QStringLiteral("busy"), true);
+        const int* changes = countStateChanges(session);
+        KeySpy spy(session->view());
+        QTest::keyClick(session->view(), Qt::Key(key));
+        QCOMPARE(spy.keys.count(key), 1);
+        QCOMPARE(*changes, 0);
+    }
+
+    void otherWindowsAreLeftAlone() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto session = openEnded(w);
+        QLineEdit other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        // The pane's window lost focus, so its terminal is no longer the focus widget.
+        QTest::keyClick(&other, Qt::Key_Z);
+        QCOMPARE(other.text(), QStringLiteral("z"));
+        QVERIFY(!session->running());
+    }
+
+    void applyFontReachesHiddenTabs() {
+        Prefs::setFontSize(12);
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(3);
+        w.pane->applyFont();
+        QList<int> columns;
+        for (const auto& session : w.pane->sessions())
+            columns.append(session->view()->columns());
+
+        Prefs::setFontSize(24);
+        w.pane->applyFont();
+        for (int i = 0; i < 3; ++i) {
+            SessionView* view = w.pane->sessions().at(i)->view();
+            QCOMPARE(view->terminalFont().pointSizeF(), 24.0);
+            QVERIFY2(view->columns() < columns.at(i),
+                     qPrintable(QStringLiteral("tab %1: %2 columns, before %3")
+                                    .arg(i)
+                                    .arg(view->columns())
+                                    .arg(columns.at(i))));
+        }
+        QVERIFY(!w.pane->sessions().first()->view()->isVisible());
+        Prefs::setFontSize(13);
+    }
+
+    void fewTabsTakeTheirPreferredWidth() {
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(2);
+        for (TabItemView* tab : w.tabs())
+            QCOMPARE(tab->width(), 200);
+        auto* button = w.pane->findChild<QToolButton*>(QStringLiteral("newTerminalButton"));
+        const QPoint buttonLeft = button->mapTo(w.pane, QPoint(0, 0));
+        const QPoint lastRight = w.tabs().last()->mapTo(w.pane, QPoint(200, 0));
+        QCOMPARE(buttonLeft.x(), lastRight.x() + 4);
+        QCOMPARE(w.tabs().first()->mapTo(w.pane, QPoint(0, 0)), QPoint(6, 0));
+        QCOMPARE(w.tabs().first()->height(), 34);
+    }
+
+    void manyTabsKeepTheCurrentOneInView_data() {
+        QTest::addColumn<int>("selected");
+        QTest::newRow("last") << 29;
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 15;
+    }
+
+    void manyTabsKeepTheCurrentOneInView() {
+        QFETCH(int, selected);
+        Window w(600 + 120);
+        QVERIFY(w.showActive());
+        QCOMPARE(w.pane->width(), 600);
+        w.openMany(30);
+        w.pane->selectIndex(selected);
+
+        auto* strip = w.pane->findChild<TabStrip*>();
+        const QRect viewport = strip->rect();
+        TabItemView* current = w.tabs().at(selected);
+        QVERIFY(current->selected);
+        QCOMPARE(current->width(), 90); // shrunk to the minimum before scrolling
+        const QRect tab(current->mapTo(strip, QPoint(0, 0)), current->size());
+        QVERIFY2(viewport.contains(tab), qPrintable(QStringLiteral("tab at %1..%2, strip 0..%3")
+                                                        .arg(tab.left())
+                                                        .arg(tab.right())
+                                                        .arg(viewport.right())));
+
+        auto* button = w.pane->findChild<QToolButton*>(QStringLiteral("newTerminalButton"));
+        QVERIFY(button->isVisible());
+        const QRect buttonArea(button->mapTo(w.pane, QPoint(0, 0)), button->size());
+        QVERIFY(w.pane->rect().contains(buttonArea));
+        QCOMPARE(buttonArea.width(), 24);
+    }
+
+    void wheelScrollsTheStrip() {
+        Window w(600 + 120);
+        QVERIFY(w.showActive());
+        w.openMany(30);
+        auto* strip = w.pane->findChild<TabStrip*>();
+        const int end = strip->offset();
+        QVERIFY(end > 0); // the last tab is current, so the row is scrolled to its end
+
+        QWheelEvent up(QPointF(10, 10), strip->mapToGlobal(QPointF(10, 10)), QPoint(),
+                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // A tab leaves the wheel to the strip, where a real wheel event propagates.
+        QCoreApplication::sendEvent(w.tabs().last(), &up);
+        QVERIFY(!up.isAccepted());
+        QCoreApplication::sendEvent(strip, &up);
+        QVERIFY(strip->offset() < end);
+        for (int i = 0; i < 100; ++i)
+            QCoreApplication::sendEvent(strip, &up);
+        QCOMPARE(strip->offset(), 0);
+        QCOMPARE(w.tabs().first()->mapTo(strip, QPoint(0, 0)).x(), 0);
+    }
+
+    void sessionsOutliveThePane() {
+        auto session = Session::create(QStringLiteral("kept"), Session::Kind::local());
+        {
+            Window w;
+            QVERIFY(w.showActive());
+            w.pane->open(session, true);
+        }
+        QVERIFY(session->view());
+        QVERIFY(!session->view()->parentWidget());
+        QVERIFY(session->running());
+        session->onStateChange(); // the pane's callback does nothing once the pane is gone
+    }
+};
+
+KELVO_TEST_MAIN(SessionsControllerTest)
+#include "tst_sessionscontroller.moc"

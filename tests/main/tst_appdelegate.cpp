@@ -1,0 +1,290 @@
+// The application shell driven as the user drives it: connect actions, the editor sheet,
+// menu commands, window close and the quit confirmation, with real sessions.
+#include "KelvoTest.h"
+
+#include "HostEditor/HostEditorView.h"
+#include "Models/HostStore.h"
+#include "Models/Prefs.h"
+#include "Sessions/Session.h"
+#include "Sessions/SessionsController.h"
+#include "main/AppDelegate.h"
+#include "main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// A login shell that keeps running, so sessions count as running.
+void useLongRunningShell() {
+    const QString path = kelvo::test::homePath() + QStringLiteral("/long-shell.sh");
+    QFile script(path);
+    if (script.open(QIODevice::WriteOnly))
+        script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("SHELL", path.toLocal8Bit());
+}
+
+QAction* menuAction(MainWindow* window, const QString& title) {
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+// Answers the next message box with the button of that title, and records its text.
+struct MessageBoxAnswer {
+    QString text;
+    bool asked = false;
+    void answer(const QString& button) {
+        QTimer::singleShot(50, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = true;
+            text = box->text();
+            for (QAbstractButton* candidate : box->buttons())
+                if (candidate->text() == button)
+                    candidate->click();
+        });
+    }
+};
+
+} // namespace
+
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AppDelegate> app;
+
+    SessionsController* pane() const { return app->sessions(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        useLongRunningShell();
+        app = std::make_unique<AppDelegate>();
+        app->applicationDidFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+    }
+
+    void cleanup() {
+        while (pane()->current())
+            pane()->close(pane()->current());
+        app->dismissEditor();
+    }
+
+    void startUpShowsTheWindow() {
+        MainWindow* window = app->window();
+        QCOMPARE(window->windowTitle(), QStringLiteral("澜栖"));
+        QVERIFY(window->minimumSize() == QSize(700, 400));
+        QCOMPARE(Prefs::fontSize(), 13.0);
+    }
+
+    void connectHostOpensAStartedSessionTitledByNameOrHost_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("named") << "生产库"
+                               << "生产库";
+        QTest::newRow("unnamed") << ""
+                                 << "db1.example";
+    }
+    void connectHostOpensAStartedSessionTitledByNameOrHost() {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        HostEntry host;
+        host.name = name;
+        host.host = QStringLiteral("db1.example");
+        app->actions().connectHost(host);
+        QCOMPARE(pane()->sessions().size(), 1);
+        const auto session = pane()->current();
+        QCOMPARE(session->title(), title);
+        QCOMPARE(session->kind(), Session::Kind::ssh(host.sshArgs()));
+        QVERIFY(session->running());
+        QCOMPARE(app->window()->windowTitle(), title);
+    }
+
+    void connectConfigPassesOnlyTheAlias() {
+        app->actions().connectConfig({QStringLiteral("nas"), QStringLiteral("10.0.0.9"),
+                                      QStringLiteral("admin"), QStringLiteral("2200")});
+        const auto session = pane()->current();
+        QCOMPARE(session->title(), QStringLiteral("nas"));
+        QCOMPARE(session->kind().args,
+                 QStringList({QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=30"),
+                              QStringLiteral("nas")}));
+    }
+
+    void quickConnectSplitsHostAndPort() {
+        app->actions().quickConnect(QStringLiteral("user@host:2222"));
+        const auto session = pane()->current();
+        QCOMPARE(session->title(), QStringLiteral("user@host:2222"));
+        QCOMPARE(session->kind().args.mid(2),
+                 QStringList(
+                     {QStringLiteral("-p"), QStringLiteral("2222"), QStringLiteral("user@host")}));
+    }
+
+    void oneEditorAtATime() {
+        app->actions().edit(std::nullopt);
+        HostEditorView* first = app->editorWindow();
+        QVERIFY(first);
+        app->newHost();
+        QCOMPARE(app->editorWindow(), first);
+        QCOMPARE(app->window()->findChildren<HostEditorView*>().size(), 1);
+    }
+
+    void editorSavesNewAndExistingHostsAndCancelStoresNothing() {
+        HostStore& store = app->store();
+        store.setHosts({});
+        HostEntry host;
+        host.host = QStringLiteral("a.example");
+        app->showEditor(host);
+        QVERIFY(app->editorWindow());
+        QTest::keyClick(app->editorWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(!app->editorWindow());
+        QVERIFY(store.hosts().isEmpty());
+
+        app->showEditor(host);
+        app->editorWindow()->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+        QTRY_VERIFY(!app->editorWindow());
+        QCOMPARE(store.hosts().size(), 1);
+        QCOMPARE(store.hosts().first().id, host.id);
+        QCOMPARE(store.hosts().first().host, QStringLiteral("a.example"));
+    }
+
+    void fontCommandsStayInBoundsAndReachEveryTab_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("bigger at 32") << 32.0 << "放大字号" << 32.0;
+        QTest::newRow("smaller at 9") << 9.0 << "缩小字号" << 9.0;
+        QTest::newRow("bigger from 40") << 40.0 << "放大字号" << 32.0;
+        QTest::newRow("smaller from 5") << 5.0 << "缩小字号" << 9.0;
+        QTest::newRow("bigger from 12.5") << 12.5 << "放大字号" << 13.5;
+        QTest::newRow("default") << 20.0 << "默认字号" << 13.0;
+    }
+    void fontCommandsStayInBoundsAndReachEveryTab() {
+        QFETCH(double, stored);
+        QFETCH(QString, command);
+        QFETCH(double, expected);
+        app->newLocalTerminal();
+        app->newLocalTerminal();
+        Prefs::setFontSize(stored);
+        QAction* action = menuAction(app->window(), command);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(Prefs::fontSize(), expected);
+        for (const auto& session : pane()->sessions())
+            QCOMPARE(session->view()->terminalFont().pointSizeF(), expected);
+        Prefs::setFontSize(13);
+    }
+
+    void tabCommands() {
+        for (int i = 0; i < 3; ++i)
+            app->newLocalTerminal();
+        const auto sessions = pane()->sessions();
+        menuAction(app->window(), QStringLiteral("标签 9"))->trigger();
+        QCOMPARE(pane()->current(), sessions.at(2));
+        menuAction(app->window(), QStringLiteral("标签 1"))->trigger();
+        QCOMPARE(pane()->current(), sessions.at(0));
+        menuAction(app->window(), QStringLiteral("标签 5"))->trigger();
+        QCOMPARE(pane()->current(), sessions.at(2));
+        menuAction(app->window(), QStringLiteral("下一个标签"))->trigger();
+        QCOMPARE(pane()->current(), sessions.at(0));
+        menuAction(app->window(), QStringLiteral("上一个标签"))->trigger();
+        QCOMPARE(pane()->current(), sessions.at(2));
+    }
+
+    void reconnectEndsARunningSessionThenStartsItAgain() {
+        app->newLocalTerminal();
+        const auto session = pane()->current();
+        QVERIFY(session->running());
+        app->reconnect();
+        QVERIFY(session->view()->ended);
+        QTRY_VERIFY(!session->running());
+        QVERIFY(session->view()->bufferText().contains(QStringLiteral("会话已结束（被中断）")));
+        app->reconnect();
+        QVERIFY(session->running());
+        QVERIFY(!session->view()->ended);
+    }
+
+    void ctrlCReachesTheTerminalWhileCtrlShiftWClosesTheTab() {
+        QFile script(kelvo::test::homePath() + QStringLiteral("/trap.sh"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntrap 'echo GOT_INT' INT\nwhile :; do sleep 0.1; done\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray previous = qgetenv("SHELL");
+        qputenv("SHELL", script.fileName().toLocal8Bit());
+        app->newLocalTerminal();
+        qputenv("SHELL", previous);
+        const auto session = pane()->current();
+        app->window()->activateWindow();
+        QTRY_VERIFY(session->view()->hasFocus());
+        QTest::qWait(200);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(session->view()->bufferText().contains(QStringLiteral("GOT_INT")));
+        QCOMPARE(pane()->sessions().size(), 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(pane()->sessions().isEmpty());
+    }
+
+    void quitAsksWithTheCountAndCancelKeepsEverything() {
+        app->newLocalTerminal();
+        app->newLocalTerminal();
+        MessageBoxAnswer answer;
+        answer.answer(QStringLiteral("取消"));
+        QVERIFY(!app->applicationShouldTerminate());
+        QVERIFY(answer.asked);
+        QCOMPARE(answer.text, QStringLiteral("还有 2 个会话在运行，确定退出？"));
+        QCOMPARE(pane()->sessions().size(), 2);
+        for (const auto& session : pane()->sessions())
+            QVERIFY(session->running());
+
+        answer.answer(QStringLiteral("退出"));
+        QVERIFY(app->applicationShouldTerminate());
+    }
+
+    void quitWithoutRunningSessionsAsksNothing() {
+        app->newLocalTerminal();
+        const auto session = pane()->current();
+        app->reconnect();
+        QTRY_VERIFY(!session->running());
+        MessageBoxAnswer answer;
+        answer.answer(QStringLiteral("取消"));
+        QVERIFY(app->applicationShouldTerminate());
+        QVERIFY(!answer.asked);
+        QTest::qWait(100);
+    }
+
+    void terminationEndsEveryChild() {
+        app->newLocalTerminal();
+        app->newLocalTerminal();
+        const auto sessions = pane()->sessions();
+        app->applicationWillTerminate();
+        for (const auto& session : sessions)
+            QVERIFY(session->view()->ended);
+        for (const auto& session : sessions)
+            QTRY_VERIFY(!session->running());
+    }
+
+    // Last: with no tab left, closing the window quits.
+    void windowCloseClosesOneTabAtATimeThenTheWindow() {
+        for (int i = 0; i < 3; ++i)
+            app->newLocalTerminal();
+        for (int remaining = 2; remaining >= 0; --remaining) {
+            QVERIFY(!app->windowShouldClose());
+            QCOMPARE(pane()->sessions().size(), remaining);
+        }
+        QVERIFY(app->windowShouldClose());
+    }
+};
+
+KELVO_TEST_MAIN(AppDelegateTest)
+#include "tst_appdelegate.moc"

@@ -1,0 +1,41 @@
+// The real program: starts offscreen on a home with hosts and an ssh configuration, leaves
+// both untouched, and quits cleanly when asked.
+#include "KelvoProcess.h"
+#include "KelvoTest.h"
+
+#include <csignal>
+
+class KelvoExecutableTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsAndQuitsCleanlyWhenAsked_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void startsAndQuitsCleanlyWhenAsked() {
+        QFETCH(int, signal);
+        kelvo::test::KelvoProcess kelvo;
+        const QByteArray hosts = "[{\"id\":\"3F2504E0-4F89-11D3-9A0C-0305E82C3301\",\"name\":"
+                                 "\"web\",\"host\":\"10.0.0.1\","
+                                 "\"port\":22}]";
+        kelvo.writeFile("data/Kelvo/hosts.json", hosts);
+        kelvo.writeFile(".ssh/config", "Host nas\n  HostName 10.0.0.2\n");
+        QVERIFY(kelvo.start());
+
+        QTest::qWait(1500);
+        QCOMPARE(kelvo.process().state(), QProcess::Running);
+
+        ::kill(pid_t(kelvo.process().processId()), signal);
+        QVERIFY(kelvo.process().waitForFinished(10000));
+        QCOMPARE(kelvo.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kelvo.process().exitCode(), 0);
+
+        QFile file(kelvo.hostsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), hosts);
+    }
+};
+
+KELVO_TEST_MAIN(KelvoExecutableTest)
+#include "tst_kelvoexecutable.moc"

@@ -1,0 +1,394 @@
+#include "KelvoTest.h"
+
+#include "platform/terminal/PtyProcess.h"
+
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+#include <pthread.h>
+#include <sys/wait.h>
+
+namespace {
+
+const QStringList BasicEnvironment{QStringLiteral("PATH=/usr/bin:/bin")};
+
+// One child with everything it wrote and its end report, as seen when finished() came.
+struct Run {
+    std::unique_ptr<PtyProcess> process = std::make_unique<PtyProcess>();
+    QByteArray output;
+    QByteArray outputAtFinish;
+    int finishCount = 0;
+    std::optional<int> exitStatus;
+
+    Run() {
+        QObject::connect(process.get(), &PtyProcess::outputReceived, process.get(),
+                         [this](QByteArrayView data) { output.append(data); });
+        QObject::connect(process.get(), &PtyProcess::finished, process.get(),
+                         [this](std::optional<int> status) {
+                             outputAtFinish = output;
+                             exitStatus = status;
+                             ++finishCount;
+                         });
+    }
+
+    bool start(ProcessStart request) {
+        if (request.environment.isEmpty())
+            request.environment = BasicEnvironment;
+        QString error;
+        const bool ok = process->start(request, &error);
+        if (!ok)
+            qWarning() << "start failed:" << error;
+        return ok;
+    }
+
+    bool startScript(const QString& script, WindowSize size = {}) {
+        ProcessStart request;
+        request.executable = QStringLiteral("/bin/sh");
+        request.arguments = {QStringLiteral("-c"), script};
+        request.size = size;
+        return start(request);
+    }
+
+    bool waitForOutput(const QByteArray& text) {
+        return QTest::qWaitFor([&] { return output.contains(text); }, 10000);
+    }
+    bool waitForFinish() {
+        return QTest::qWaitFor([&] { return finishCount > 0; }, 10000);
+    }
+};
+
+bool isGone(pid_t pid) {
+    errno = 0;
+    const bool reaped = ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+    return reaped && ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+} // namespace
+
+class PtyProcessTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void exitStatus_data();
+    void exitStatus();
+    void unrunnableExecutable_data();
+    void unrunnableExecutable();
+    void environmentIsExactlyTheList();
+    void argumentVector_data();
+    void argumentVector();
+    void windowSizeAtStartAndAfterResize();
+    void outputBeforeExitIsDeliveredFirst();
+    void inputReachesTheChild();
+    void largeInputIsWrittenInFull();
+    void inputWithoutChildIsDropped();
+    void terminateSendsSigterm();
+    void terminateWithoutChildDoesNothing();
+    void eventLoopTurnsUnderFlood();
+    void startRefusedWhileRunning();
+    void restartAfterFinish();
+    void signalsResetInChild();
+    void destroyingKillsStubbornChild();
+    void destroyingAfterExitBeforeReport();
+    void workingDirectory_data();
+    void workingDirectory();
+};
+
+void PtyProcessTest::exitStatus_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<std::optional<int>>("expected");
+    QTest::newRow("zero") << "exit 0" << std::optional<int>(0);
+    QTest::newRow("three") << "exit 3" << std::optional<int>(3);
+    QTest::newRow("255") << "exit 255" << std::optional<int>(255);
+    QTest::newRow("killed") << "kill -KILL $$" << std::optional<int>();
+    QTest::newRow("terminated") << "kill -TERM $$" << std::optional<int>();
+}
+
+void PtyProcessTest::exitStatus() {
+    QFETCH(QString, script);
+    QFETCH(std::optional<int>, expected);
+    Run run;
+    QVERIFY(run.startScript(script));
+    const pid_t pid = run.process->pid();
+    QVERIFY(pid > 0);
+    QVERIFY(run.process->isRunning());
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.finishCount, 1);
+    QCOMPARE(run.exitStatus, expected);
+    QVERIFY(!run.process->isRunning());
+    QVERIFY(isGone(pid));
+}
+
+void PtyProcessTest::unrunnableExecutable_data() {
+    QTest::addColumn<QString>("executable");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/kelvo-no-such-program");
+    QTest::newRow("directory") << QStringLiteral("/tmp");
+    // No PATH search: a bare name is a relative path that does not exist in the home folder.
+    QTest::newRow("bare name") << QStringLiteral("sh");
+}
+
+void PtyProcessTest::unrunnableExecutable() {
+    QFETCH(QString, executable);
+    Run run;
+    ProcessStart request;
+    request.executable = executable;
+    request.workingDirectory = kelvo::test::homePath();
+    QVERIFY(run.start(request));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(127));
+}
+
+void PtyProcessTest::environmentIsExactlyTheList() {
+    qputenv("KELVO_INHERITED_MARKER", "1");
+    const QStringList environment{QStringLiteral("ALPHA=1"), QStringLiteral("EMPTY="),
+                                  QStringLiteral("ODD=a b; $(x) 'q' \"w\" 中文")};
+    Run run;
+    ProcessStart request;
+    request.executable = QStringLiteral("/usr/bin/env");
+    request.environment = environment;
+    QVERIFY(run.start(request));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(0));
+    QStringList seen =
+        QString::fromUtf8(run.output).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    seen.sort();
+    QStringList expected = environment;
+    expected.sort();
+    QCOMPARE(seen, expected);
+    qunsetenv("KELVO_INHERITED_MARKER");
+}
+
+void PtyProcessTest::argumentVector_data() {
+    QTest::addColumn<std::optional<QString>>("argumentZero");
+    QTest::addColumn<QByteArray>("expectedZero");
+    QTest::newRow("login style") << std::optional<QString>(QStringLiteral("-sh"))
+                                 << QByteArray("-sh");
+    QTest::newRow("default") << std::optional<QString>() << QByteArray("/bin/sh");
+}
+
+void PtyProcessTest::argumentVector() {
+    QFETCH(std::optional<QString>, argumentZero);
+    QFETCH(QByteArray, expectedZero);
+    const QString odd = QStringLiteral("a b; $(touch x) 'q' \"w\" *");
+    Run run;
+    ProcessStart request;
+    request.executable = QStringLiteral("/bin/sh");
+    request.argumentZero = argumentZero;
+    // With -c and no name after the script, $0 is the shell's own argument zero.
+    request.arguments = {QStringLiteral("-c"), QStringLiteral("printf '<%s>\\n' \"$0\"")};
+    QVERIFY(run.start(request));
+    QVERIFY(run.waitForFinish());
+    QVERIFY2(run.output.endsWith(QByteArray("<" + expectedZero + ">\r\n")), run.output.constData());
+
+    Run second;
+    request.argumentZero.reset();
+    request.arguments = {QStringLiteral("-c"), QStringLiteral("printf '<%s>' \"$1\" \"$#\""),
+                         QStringLiteral("name"), odd};
+    QVERIFY(second.start(request));
+    QVERIFY(second.waitForFinish());
+    QCOMPARE(QString::fromUtf8(second.output), "<" + odd + "><1>");
+}
+
+void PtyProcessTest::windowSizeAtStartAndAfterResize() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("stty size; read x; stty size"),
+                            WindowSize{30, 100, 700, 480}));
+    QVERIFY(run.waitForOutput("30 100\r\n"));
+    run.process->resize(WindowSize{40, 120, 840, 640});
+    run.process->write("\n");
+    QVERIFY(run.waitForFinish());
+    QVERIFY2(run.output.contains("40 120\r\n"), run.output.constData());
+}
+
+void PtyProcessTest::outputBeforeExitIsDeliveredFirst() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral(
+        "i=0; while [ $i -lt 3000 ]; do echo line$i; i=$((i+1)); done; printf LAST; exit 4")));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(4));
+    QVERIFY(run.outputAtFinish.contains("line0\r\nline1\r\n"));
+    QVERIFY(run.outputAtFinish.contains("line2999\r\n"));
+    QVERIFY(run.outputAtFinish.endsWith("LAST"));
+    QCOMPARE(run.outputAtFinish.count("\r\n"), 3000);
+}
+
+void PtyProcessTest::inputReachesTheChild() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("read line; echo \"got:$line\"")));
+    run.process->write("hello world\n");
+    QVERIFY(run.waitForFinish());
+    QVERIFY2(run.output.contains("got:hello world\r\n"), run.output.constData());
+}
+
+void PtyProcessTest::largeInputIsWrittenInFull() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("stty raw -echo; echo ready; head -c 300000 | wc -c")));
+    QVERIFY(run.waitForOutput("ready"));
+    run.process->write(QByteArray(300000, 'a'));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(0));
+    QVERIFY2(run.output.contains("300000"), run.output.constData());
+}
+
+void PtyProcessTest::inputWithoutChildIsDropped() {
+    Run run;
+    run.process->write("before start\n");
+    QVERIFY(run.startScript(QStringLiteral("read line; echo \"got:$line\"")));
+    run.process->write("inside\n");
+    QVERIFY(run.waitForFinish());
+    QVERIFY(run.output.contains("got:inside\r\n"));
+    QVERIFY(!run.output.contains("before start"));
+    run.process->write("after end\n");
+    run.process->resize(WindowSize{});
+    QVERIFY(!run.process->isRunning());
+}
+
+void PtyProcessTest::terminateSendsSigterm() {
+    Run run;
+    QVERIFY(run.startScript(
+        QStringLiteral("trap 'echo got-term; exit 7' TERM; echo ready; while :; do sleep 0.05; "
+                       "done")));
+    QVERIFY(run.waitForOutput("ready"));
+    run.process->terminate();
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(7));
+    QVERIFY(run.outputAtFinish.contains("got-term"));
+}
+
+void PtyProcessTest::terminateWithoutChildDoesNothing() {
+    Run run;
+    run.process->terminate();
+    QVERIFY(run.startScript(QStringLiteral("exit 0")));
+    QVERIFY(run.waitForFinish());
+    run.process->terminate();
+    QCOMPARE(run.finishCount, 1);
+}
+
+void PtyProcessTest::eventLoopTurnsUnderFlood() {
+    Run run;
+    ProcessStart request;
+    request.executable = QStringLiteral("/usr/bin/yes");
+    QVERIFY(run.start(request));
+    QVERIFY(run.waitForOutput("y\r\ny\r\n"));
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    QVERIFY(QTest::qWaitFor([&] { return timerRan; }, 10000));
+    QVERIFY(run.process->isRunning());
+    run.process->terminate();
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>());
+}
+
+void PtyProcessTest::startRefusedWhileRunning() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("read x; exit 5")));
+    const pid_t pid = run.process->pid();
+    ProcessStart again;
+    again.executable = QStringLiteral("/bin/true");
+    QString error = QStringLiteral("stale");
+    QVERIFY(!run.process->start(again, &error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(run.process->pid(), pid);
+    run.process->write("\n");
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(5));
+    QCOMPARE(run.finishCount, 1);
+}
+
+void PtyProcessTest::restartAfterFinish() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("echo first; exit 1")));
+    QVERIFY(run.waitForFinish());
+    QVERIFY(run.startScript(QStringLiteral("echo second; exit 2")));
+    QVERIFY(QTest::qWaitFor([&] { return run.finishCount == 2; }, 10000));
+    QCOMPARE(run.exitStatus, std::optional<int>(2));
+    QVERIFY(run.output.contains("first\r\n"));
+    QVERIFY(run.output.contains("second\r\n"));
+}
+
+void PtyProcessTest::signalsResetInChild() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction oldInt {
+    }, oldPipe{}, oldHup{};
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGPIPE, &ignore, &oldPipe);
+    ::sigaction(SIGHUP, &ignore, &oldHup);
+    sigset_t block, oldMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigaddset(&block, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &block, &oldMask);
+
+    Run status;
+    ProcessStart request;
+    request.executable = QStringLiteral("/bin/cat");
+    request.arguments = {QStringLiteral("/proc/self/status")};
+    const bool statusStarted = status.start(request);
+    Run interrupt;
+    const bool interruptStarted =
+        interrupt.startScript(QStringLiteral("kill -INT $$; echo survived; exit 0"));
+
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+    ::sigaction(SIGHUP, &oldHup, nullptr);
+
+    QVERIFY(statusStarted);
+    QVERIFY(interruptStarted);
+    QVERIFY(status.waitForFinish());
+    QVERIFY2(status.output.contains("SigIgn:\t0000000000000000"), status.output.constData());
+    QVERIFY2(status.output.contains("SigBlk:\t0000000000000000"), status.output.constData());
+    QVERIFY(interrupt.waitForFinish());
+    QCOMPARE(interrupt.exitStatus, std::optional<int>());
+    QVERIFY(!interrupt.output.contains("survived"));
+}
+
+void PtyProcessTest::destroyingKillsStubbornChild() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("trap '' TERM; echo ready; exec sleep 100")));
+    QVERIFY(run.waitForOutput("ready"));
+    const pid_t pid = run.process->pid();
+    run.process.reset();
+    QVERIFY(isGone(pid));
+    QCoreApplication::processEvents();
+    QCOMPARE(run.finishCount, 0);
+}
+
+void PtyProcessTest::destroyingAfterExitBeforeReport() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("exit 9")));
+    const pid_t pid = run.process->pid();
+    siginfo_t info{};
+    // Wait for the exit without reaping, so the report is still on its way.
+    QCOMPARE(::waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);
+    run.process.reset();
+    QVERIFY(isGone(pid));
+    QCoreApplication::processEvents();
+    QCOMPARE(run.finishCount, 0);
+}
+
+void PtyProcessTest::workingDirectory_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("expected");
+    const QString home = QDir(kelvo::test::homePath()).canonicalPath();
+    QTest::newRow("given") << home << home;
+    QTest::newRow("missing is ignored")
+        << QStringLiteral("/nonexistent/kelvo-dir") << QDir::currentPath();
+}
+
+void PtyProcessTest::workingDirectory() {
+    QFETCH(QString, directory);
+    QFETCH(QString, expected);
+    Run run;
+    ProcessStart request;
+    request.executable = QStringLiteral("/bin/pwd");
+    request.arguments = {QStringLiteral("-P")};
+    request.workingDirectory = directory;
+    QVERIFY(run.start(request));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(0));
+    QCOMPARE(QString::fromLocal8Bit(run.output).trimmed(), QDir(expected).canonicalPath());
+}
+
+KELVO_TEST_MAIN(PtyProcessTest)
+#include "tst_ptyprocess.moc"
