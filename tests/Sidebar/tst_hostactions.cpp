@@ -98,8 +98,8 @@ private Q_SLOTS:
                                  RowIdentifiers::forHost(hosts[2]),
                                  RowIdentifiers::forHost(hosts[4]), "c:gw"};
 
-        fixtures::ModalAnswer seen;
-        fixtures::answerNextMessageBox("删除", &seen);
+        kelvo::test::ModalAnswer seen;
+        kelvo::test::answerNextMessageBox("删除", &seen);
         entry(view.menu(rows), "删除 3 台主机").action();
         QVERIFY(seen.answered);
         QCOMPARE(seen.text, QStringLiteral("删除 3 台主机？"));
@@ -128,8 +128,8 @@ private Q_SLOTS:
         SidebarActions actions;
         SidebarView view(store, actions);
 
-        fixtures::ModalAnswer seen;
-        fixtures::answerNextMessageBox(answer, &seen);
+        kelvo::test::ModalAnswer seen;
+        kelvo::test::answerNextMessageBox(answer, &seen);
         view.confirmDelete(hosts);
         QVERIFY(seen.answered);
         QCOMPARE(store.hosts(), hosts);

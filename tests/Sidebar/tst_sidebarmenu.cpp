@@ -164,8 +164,8 @@ private Q_SLOTS:
     }
 
     void deleteOfOneHostAndAnAliasAsksAboutThatHost() {
-        fixtures::ModalAnswer seen;
-        fixtures::answerNextMessageBox("删除", &seen);
+        kelvo::test::ModalAnswer seen;
+        kelvo::test::answerNextMessageBox("删除", &seen);
         entry(menuFor({"db", "gw"}), "删除 1 台主机").action();
         QVERIFY(seen.answered);
         QCOMPARE(seen.text, QStringLiteral("删除「db.lan」？"));
@@ -174,8 +174,8 @@ private Q_SLOTS:
     }
 
     void singleDeleteAsksByName() {
-        fixtures::ModalAnswer seen;
-        fixtures::answerNextMessageBox("删除", &seen);
+        kelvo::test::ModalAnswer seen;
+        kelvo::test::answerNextMessageBox("删除", &seen);
         entry(menuFor({"web"}), "删除").action();
         QCOMPARE(seen.text, QStringLiteral("删除「web」？"));
         QCOMPARE(store_->hosts(), QList<HostEntry>{db_});

@@ -1,6 +1,8 @@
 // The application shell driven as the user drives it: connect actions, the editor sheet,
 // menu commands, window close and the quit confirmation, with real sessions.
 #include "KelvoTest.h"
+#include "LocalShell.h"
+#include "ModalAnswer.h"
 
 #include "HostEditor/HostEditorView.h"
 #include "Models/HostStore.h"
@@ -10,25 +12,11 @@
 #include "main/AppDelegate.h"
 #include "main/MainWindow.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
-
-// A login shell that keeps running, so sessions count as running.
-void useLongRunningShell() {
-    const QString path = kelvo::test::homePath() + QStringLiteral("/long-shell.sh");
-    QFile script(path);
-    if (script.open(QIODevice::WriteOnly))
-        script.write("#!/bin/sh\nexec sleep 60\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("SHELL", path.toLocal8Bit());
-}
 
 QAction* menuAction(MainWindow* window, const QString& title) {
     for (QAction* action : window->menuBar()->findChildren<QAction*>())
@@ -36,24 +24,6 @@ QAction* menuAction(MainWindow* window, const QString& title) {
             return action;
     return nullptr;
 }
-
-// Answers the next message box with the button of that title, and records its text.
-struct MessageBoxAnswer {
-    QString text;
-    bool asked = false;
-    void answer(const QString& button) {
-        QTimer::singleShot(50, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            asked = true;
-            text = box->text();
-            for (QAbstractButton* candidate : box->buttons())
-                if (candidate->text() == button)
-                    candidate->click();
-        });
-    }
-};
 
 } // namespace
 
@@ -66,7 +36,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        useLongRunningShell();
+        LocalShell::useSleeping();
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(app->window()));
@@ -238,16 +208,17 @@ private Q_SLOTS:
     void quitAsksWithTheCountAndCancelKeepsEverything() {
         app->newLocalTerminal();
         app->newLocalTerminal();
-        MessageBoxAnswer answer;
-        answer.answer(QStringLiteral("取消"));
+        kelvo::test::ModalAnswer answer;
+        kelvo::test::answerNextMessageBox(QStringLiteral("取消"), &answer);
         QVERIFY(!app->applicationShouldTerminate());
-        QVERIFY(answer.asked);
+        QVERIFY(answer.answered);
         QCOMPARE(answer.text, QStringLiteral("还有 2 个会话在运行，确定退出？"));
+        QCOMPARE(answer.buttons, QStringList({QStringLiteral("退出"), QStringLiteral("取消")}));
         QCOMPARE(pane()->sessions().size(), 2);
         for (const auto& session : pane()->sessions())
             QVERIFY(session->running());
 
-        answer.answer(QStringLiteral("退出"));
+        kelvo::test::answerNextMessageBox(QStringLiteral("退出"), &answer);
         QVERIFY(app->applicationShouldTerminate());
     }
 
@@ -256,11 +227,7 @@ private Q_SLOTS:
         const auto session = pane()->current();
         app->reconnect();
         QTRY_VERIFY(!session->running());
-        MessageBoxAnswer answer;
-        answer.answer(QStringLiteral("取消"));
         QVERIFY(app->applicationShouldTerminate());
-        QVERIFY(!answer.asked);
-        QTest::qWait(100);
     }
 
     void terminationEndsEveryChild() {

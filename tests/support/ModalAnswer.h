@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace fixtures {
+namespace kelvo::test {
 
 struct ModalAnswer {
     QString text;
@@ -42,4 +42,4 @@ inline void answerNextMessageBox(const QString& button, ModalAnswer* seen) {
     });
 }
 
-} // namespace fixtures
+} // namespace kelvo::test
