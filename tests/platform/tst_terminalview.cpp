@@ -162,6 +162,21 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(cursor.topLeft() + QPoint(1, 0)), CursorColor);
     }
 
+    void installPaletteReplacesTheAnsiColours() {
+        auto view = makeView(QSize(400, 120));
+        QList<TerminalColor> palette(16);
+        palette[1] = TerminalColor{0xE0E0, 0x6C6C, 0x7575};
+        palette[12] = TerminalColor{0x8080, 0xC0C0, 0xFFFF};
+        view->installPalette(palette);
+        // A list of any other length changes nothing.
+        view->installPalette(QList<TerminalColor>(15, TerminalColor{0xFFFF, 0, 0}));
+        feed(*view, "\x1b[41m \x1b[104m \x1b[48;5;1m \x1b[0m");
+        const QImage image = view->grab().toImage();
+        QCOMPARE(image.pixelColor(cellRect(0, 0).center()), QColor(0xE0, 0x6C, 0x75));
+        QCOMPARE(image.pixelColor(cellRect(0, 1).center()), QColor(0x80, 0xC0, 0xFF));
+        QCOMPARE(image.pixelColor(cellRect(0, 2).center()), QColor(0xE0, 0x6C, 0x75));
+    }
+
     void selectionIsPaintedInTheSelectionColour() {
         auto view = makeView(QSize(400, 120));
         feed(*view, "abc");
@@ -223,6 +238,21 @@ private Q_SLOTS:
         QCOMPARE(view->selectedText(), QStringLiteral("line ") + QString::number(100 + 1 - rows));
     }
 
+    void draggingAboveTheViewSelectsIntoTheScrollback() {
+        auto view = makeView();
+        feed(*view, lines(100));
+        const QPoint end = cellCenter(0, 7);
+        sendMouse(*view, QEvent::MouseButtonPress, end, Qt::LeftButton, Qt::LeftButton);
+        // Held above the top edge, the selection keeps growing upwards.
+        sendMouse(*view, QEvent::MouseMove, QPoint(2, -5), Qt::NoButton, Qt::LeftButton);
+        QTRY_VERIFY(view->selectedText().value_or(QString()).count(QLatin1Char('\n')) >= 4);
+        sendMouse(*view, QEvent::MouseButtonRelease, QPoint(2, -5), Qt::LeftButton, Qt::NoButton);
+        const QString text = view->selectedText().value();
+        QVERIFY(text.startsWith(QStringLiteral("line ")));
+        // It ends where the drag began: the first row shown before.
+        QVERIFY(text.endsWith(QStringLiteral("\nline ") + QString::number(101 - view->rows())));
+    }
+
     void wheelScrollsTheScrollback() {
         auto view = makeView();
         feed(*view, lines(100));
@@ -232,6 +262,20 @@ private Q_SLOTS:
         drag(*view, cellCenter(0, 0) - QPoint(3, 0), cellCenter(0, 7));
         QCOMPARE(view->selectedText(),
                  QStringLiteral("line ") + QString::number(100 + 1 - view->rows() - 3));
+    }
+
+    void wheelOnTheAlternateScreenMovesTheProgram() {
+        // less and man have no scrollback here: the wheel sends them arrow keys.
+        auto view = makeView();
+        startScript(*view, QStringLiteral("stty raw -echo; printf '\\033[?1049hready'; "
+                                          "od -An -tx1 -w64 -N9; echo end"));
+        QVERIFY(waitForText(*view, QStringLiteral("ready")));
+        QWheelEvent up(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(),
+                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.get(), &up);
+        QVERIFY(waitForText(*view, QStringLiteral("end")));
+        QVERIFY(
+            view->bufferText().startsWith(QStringLiteral("ready 1b 5b 41 1b 5b 41 1b 5b 41\n")));
     }
 
     void doubleAndTripleClick() {
@@ -278,6 +322,48 @@ private Q_SLOTS:
         QVERIFY(ended.wait(10000));
         QVERIFY(waitForText(*view, QStringLiteral("got:[hello wörl]")));
         QCOMPARE(ended.at(0).at(0).value<std::optional<int>>(), std::optional<int>(0));
+    }
+
+    void keysAreEncodedAsXtermDoes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("bytes");
+        QTest::newRow("a") << int(Qt::Key_A) << 0 << QStringLiteral("61");
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << QStringLiteral("7f");
+        QTest::newRow("ctrl backspace")
+            << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << QStringLiteral("08");
+        QTest::newRow("return") << int(Qt::Key_Return) << 0 << QStringLiteral("0d");
+        QTest::newRow("alt a") << int(Qt::Key_A) << int(Qt::AltModifier) << QStringLiteral("1b 61");
+        QTest::newRow("ctrl space")
+            << int(Qt::Key_Space) << int(Qt::ControlModifier) << QStringLiteral("00");
+        QTest::newRow("ctrl [") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier)
+                                << QStringLiteral("1b");
+        QTest::newRow("ctrl alt x") << int(Qt::Key_X) << int(Qt::ControlModifier | Qt::AltModifier)
+                                    << QStringLiteral("1b 18");
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << QStringLiteral("1b 5b 41");
+        QTest::newRow("ctrl up") << int(Qt::Key_Up) << int(Qt::ControlModifier)
+                                 << QStringLiteral("1b 5b 31 3b 35 41");
+        QTest::newRow("shift tab")
+            << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << QStringLiteral("1b 5b 5a");
+        QTest::newRow("f1") << int(Qt::Key_F1) << 0 << QStringLiteral("1b 4f 50");
+        QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << QStringLiteral("1b 5b 33 7e");
+    }
+
+    void keysAreEncodedAsXtermDoes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, bytes);
+        auto view = makeView();
+        // The child shows the bytes it gets in hex, then a marker byte ends its input.
+        startScript(*view, QStringLiteral("stty raw -echo; printf ready; "
+                                          "od -An -tx1 -w64 -N%1; echo end")
+                               .arg(bytes.count(QLatin1Char(' ')) + 1));
+        QVERIFY(waitForText(*view, QStringLiteral("ready")));
+        QTest::keyClick(view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(waitForText(*view, QStringLiteral("end")));
+        // Raw output: od's line follows the marker on its row.
+        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+                 QStringLiteral("ready ") + bytes);
     }
 
     void controlKeysReachTheChild() {

@@ -28,6 +28,7 @@ constexpr int repaintPause = 3;
 constexpr int repaintFrame = 16;
 constexpr int cursorBlinkInterval = 600;
 constexpr int wheelLines = 3;
+constexpr int dragScrollInterval = 50;
 
 VTermModifier modifiersOf(Qt::KeyboardModifiers modifiers) {
     int result = VTERM_MOD_NONE;
@@ -88,6 +89,7 @@ struct TerminalView::Private {
     void reportMouse(QPointF position, Qt::MouseButton button, bool pressed,
                      Qt::KeyboardModifiers modifiers);
     void updateHoveredLink(QPointF position, bool controlHeld);
+    void extendSelection(QPointF position);
     void publishSelection();
     void pasteText(const QString& text);
     void userInputSent();
@@ -105,7 +107,9 @@ struct TerminalView::Private {
     TerminalSelection::Unit selectionUnit = TerminalSelection::Unit::Character;
     QElapsedTimer sinceDoubleClick;
     QPointF doubleClickPosition;
-    int scrollOffset = 0; // lines scrolled back from the live screen
+    QPointF dragPosition;
+    QTimer dragScrollTimer; // scrolls on while a drag holds the pointer above or below
+    int scrollOffset = 0;   // lines scrolled back from the live screen
     int wheelRemainder = 0;
 
     std::optional<TerminalLink> hoveredLink;
@@ -133,6 +137,7 @@ TerminalView::Private::Private(TerminalView* view)
     frameTimer.setSingleShot(true);
     frameTimer.setInterval(repaintFrame);
     blinkTimer.setInterval(cursorBlinkInterval);
+    dragScrollTimer.setInterval(dragScrollInterval);
     sinceRepaint.start();
     clock.start();
 }
@@ -278,6 +283,24 @@ void TerminalView::Private::updateHoveredLink(QPointF position, bool controlHeld
     scheduleRepaint();
 }
 
+void TerminalView::Private::extendSelection(QPointF position) {
+    dragPosition = position;
+    // Dragging past the top or the bottom scrolls, to select into the scrollback.
+    if (position.y() < 0)
+        setScrollOffset(scrollOffset + 1);
+    else if (position.y() > q->height())
+        setScrollOffset(scrollOffset - 1);
+    if (position.y() < 0 || position.y() > q->height()) {
+        if (!dragScrollTimer.isActive())
+            dragScrollTimer.start();
+    } else {
+        dragScrollTimer.stop();
+    }
+    selection.extend(selectionPoint(position, selectionUnit), emulator);
+    markAll();
+    scheduleRepaint();
+}
+
 void TerminalView::Private::publishSelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!selection.isEmpty() && clipboard->supportsSelection())
@@ -323,6 +346,8 @@ TerminalView::TerminalView(QWidget* parent)
             d->repaintNow();
     });
     connect(&d->frameTimer, &QTimer::timeout, this, [this] { d->repaintNow(); });
+    connect(&d->dragScrollTimer, &QTimer::timeout, this,
+            [this] { d->extendSelection(d->dragPosition); });
     connect(&d->blinkTimer, &QTimer::timeout, this, [this] {
         d->blinkOn = !d->blinkOn;
         d->pending += d->cursorRect();
@@ -625,16 +650,8 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
                               modifiersOf(event->modifiers()));
         return;
     }
-    if (!d->selecting || !(event->buttons() & Qt::LeftButton))
-        return;
-    // Dragging past the top or the bottom scrolls, to select into the scrollback.
-    if (position.y() < 0)
-        d->setScrollOffset(d->scrollOffset + 1);
-    else if (position.y() > height())
-        d->setScrollOffset(d->scrollOffset - 1);
-    d->selection.extend(d->selectionPoint(position, d->selectionUnit), d->emulator);
-    d->markAll();
-    d->scheduleRepaint();
+    if (d->selecting && (event->buttons() & Qt::LeftButton))
+        d->extendSelection(position);
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
@@ -644,6 +661,7 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::LeftButton && d->selecting) {
         d->selecting = false;
+        d->dragScrollTimer.stop();
         d->publishSelection();
     }
 }
