@@ -5,6 +5,22 @@
 
 #include <csignal>
 
+namespace {
+
+// Whether the process has a handler installed for the signal (its SigCgt mask).
+bool catchesSignal(pid_t pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
 class KelvoExecutableTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -23,12 +39,16 @@ private Q_SLOTS:
         kelvo.writeFile(".ssh/config", "Host nas\n  HostName 10.0.0.2\n");
         QVERIFY(kelvo.start());
 
-        QTest::qWait(1500);
+        const pid_t pid = pid_t(kelvo.process().processId());
+        // Asking is only fair once Kelvo listens for the signal.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(pid, signal), 20000);
+        QTest::qWait(500);
         QCOMPARE(kelvo.process().state(), QProcess::Running);
 
-        ::kill(pid_t(kelvo.process().processId()), signal);
+        ::kill(pid, signal);
         QVERIFY(kelvo.process().waitForFinished(10000));
-        QCOMPARE(kelvo.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY2(kelvo.process().exitStatus() == QProcess::NormalExit,
+                 kelvo.process().readAll().constData());
         QCOMPARE(kelvo.process().exitCode(), 0);
 
         QFile file(kelvo.hostsFile());
