@@ -1,6 +1,7 @@
 // Figures for a large host list: 10,000 saved hosts in 200 groups and 10,000 ssh
 // configuration aliases. Prints the time to build and show the SidebarView, the time from a
 // typed character to the updated list, and the time to redraw after a change of the store.
+#include "BenchCatalogue.h"
 #include "KelvoTest.h"
 
 #include "Models/HostStore.h"
@@ -19,22 +20,6 @@ namespace {
 constexpr int hostCount = 10000;
 constexpr int groupCount = 200;
 constexpr int aliasCount = 10000;
-
-QList<HostEntry> sampleHosts() {
-    QList<HostEntry> hosts;
-    hosts.reserve(hostCount);
-    for (int i = 0; i < hostCount; ++i) {
-        HostEntry e;
-        e.name = QStringLiteral("服务器 web-%1").arg(i);
-        e.group = QStringLiteral("机房 %1").arg(i % groupCount);
-        e.host = QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256);
-        e.user = i % 3 ? QStringLiteral("deploy") : QStringLiteral("root");
-        e.port = i % 5 ? 22 : 2200 + i % 100;
-        e.note = i % 7 ? QString() : QStringLiteral("备注：第 %1 台，Rack %2").arg(i).arg(i % 40);
-        hosts.append(e);
-    }
-    return hosts;
-}
 
 QList<ConfigHost> sampleAliases() {
     QList<ConfigHost> aliases;
@@ -69,7 +54,7 @@ int main(int argc, char** argv) {
 
     HostStore store;
     store.setReadOnly(true);
-    store.setHosts(sampleHosts());
+    store.setHosts(bench::sampleHosts(hostCount, groupCount));
     store.setConfigHosts(sampleAliases());
     SidebarActions actions;
 
