@@ -422,51 +422,37 @@ private Q_SLOTS:
         QCOMPARE(session->view()->bufferText().count(QStringLiteral("ran")), 2);
     }
 
-    void endedTabSwallowsKeys_data() {
+    // In an ended tab plain keys are swallowed; keys with Ctrl or Alt reach the terminal.
+    void endedTabKeys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers();
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false;
         QTest::newRow("shifted letter")
-            << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier);
-        QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
-        QTest::newRow("escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers();
+            << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("ctrl+c") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << true;
+        QTest::newRow("alt+x") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("ctrl+return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
     }
 
-    void endedTabSwallowsKeys() {
+    void endedTabKeys() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, passes);
         Window w;
         QVERIFY(w.showActive());
         auto session = openEnded(w);
         const int* changes = countStateChanges(session);
         KeySpy spy(session->view());
         QTest::keyClick(session->view(), Qt::Key(key), modifiers);
-        QCOMPARE(spy.keys.count(key), 0);
+        QCOMPARE(spy.keys.count(key), passes ? 1 : 0);
         QCOMPARE(*changes, 0);
         QVERIFY(!session->running());
-    }
-
-    void endedTabPassesCtrlAndAlt_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("ctrl+c") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier);
-        QTest::newRow("alt+x") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::AltModifier);
-        QTest::newRow("ctrl+return")
-            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
-    }
-
-    void endedTabPassesCtrlAndAlt() {
-        QFETCH(int, key);
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        Window w;
-        QVERIFY(w.showActive());
-        auto session = openEnded(w);
-        const int* changes = countStateChanges(session);
-        KeySpy spy(session->view());
-        QTest::keyClick(session->view(), Qt::Key(key), modifiers);
-        QCOMPARE(spy.keys.count(key), 1);
-        QCOMPARE(*changes, 0);
     }
 
     void endedTabLetsMenuShortcutsWork() {
