@@ -78,6 +78,7 @@ private Q_SLOTS:
     void argumentVector();
     void windowSizeAtStartAndAfterResize();
     void outputBeforeExitIsDeliveredFirst();
+    void floodBeforeExitIsDeliveredWhole();
     void inputReachesTheChild();
     void largeInputIsWrittenInFull();
     void inputWithoutChildIsDropped();
@@ -209,6 +210,18 @@ void PtyProcessTest::outputBeforeExitIsDeliveredFirst() {
     QVERIFY(run.outputAtFinish.contains("line2999\r\n"));
     QVERIFY(run.outputAtFinish.endsWith("LAST"));
     QCOMPARE(run.outputAtFinish.count("\r\n"), 3000);
+}
+
+void PtyProcessTest::floodBeforeExitIsDeliveredWhole() {
+    // Far more than the terminal and the reader's queue hold, written as fast as it goes.
+    Run run;
+    QVERIFY(run.startScript(
+        QStringLiteral("head -c 3000000 /dev/zero | tr '\\0' x; printf END; exit 3")));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>(3));
+    QCOMPARE(run.outputAtFinish.size(), 3000003);
+    QVERIFY(run.outputAtFinish.endsWith("xEND"));
+    QCOMPARE(run.outputAtFinish.count('x'), 3000000);
 }
 
 void PtyProcessTest::inputReachesTheChild() {

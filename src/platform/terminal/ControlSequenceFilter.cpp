@@ -103,7 +103,7 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             }
             p = static_cast<const char*>(escape);
             m_sequenceStart = p++;
-            m_escapeIntermediates.clear();
+            m_escapeIntermediates.resize(0);
             m_state = State::Escape;
             break;
         }
@@ -114,7 +114,7 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             if (u == Esc) {
                 finishSequence(p - 1, false);
                 m_sequenceStart = p - 1;
-                m_escapeIntermediates.clear();
+                m_escapeIntermediates.resize(0);
             } else if (u == Can || u == Sub) {
                 finishSequence(p, false);
                 m_state = State::Ground;
@@ -123,7 +123,7 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             } else if (u <= 0x2F) {
                 m_escapeIntermediates += c;
             } else if (plain && c == '[') {
-                m_csiParameters.clear();
+                m_csiParameters.resize(0);
                 m_csiLeader = 0;
                 m_csiIntermediate = false;
                 m_sequenceCut = false;
@@ -150,7 +150,7 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             if (u == Esc) {
                 finishSequence(p - 1, false);
                 m_sequenceStart = p - 1;
-                m_escapeIntermediates.clear();
+                m_escapeIntermediates.resize(0);
                 m_state = State::Escape;
             } else if (u == Can || u == Sub) {
                 finishSequence(p, false);
@@ -203,7 +203,7 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             } else {
                 // Any other escape cuts the string off and starts a sequence of its own.
                 m_state = State::Escape;
-                m_escapeIntermediates.clear();
+                m_escapeIntermediates.resize(0);
                 m_held = QByteArray(1, char(Esc));
                 m_sequenceStart = nullptr;
                 m_runStart = p;

@@ -63,6 +63,7 @@ private:
     const char* m_sequenceStart = nullptr; // in the current read; null when it began earlier
     const char* m_runStart = nullptr;
 
+    // Emptied with resize(0), which keeps the storage; clear() would free it every sequence.
     QByteArray m_escapeIntermediates;
     QByteArray m_csiParameters;
     char m_csiLeader = 0;

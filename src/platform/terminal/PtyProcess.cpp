@@ -1,9 +1,12 @@
 #include "platform/terminal/PtyProcess.h"
 
+#include "platform/terminal/PtyReader.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <chrono>
@@ -24,8 +27,8 @@
 namespace {
 
 constexpr qsizetype ReadChunk = 64 * 1024;
-// Under a flood, one notifier activation reads at most this much, so keys and paints get
-// their turn of the event loop.
+// Under a flood, one turn of the event loop hands on at most this much, so keys and paints
+// get their turn.
 constexpr qsizetype ReadBudgetBytes = 1024 * 1024;
 constexpr qint64 ReadBudgetMs = 8;
 constexpr qint64 DrainMs = 500;
@@ -90,7 +93,8 @@ struct PtyProcess::Private {
     PtyProcess* q;
     pid_t pid = -1;
     int master = -1;
-    QSocketNotifier* readNotifier = nullptr;
+    std::unique_ptr<PtyReader> reader;
+    QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
     QSocketNotifier* writeNotifier = nullptr;
     QByteArray pending;
     std::shared_ptr<ExitWatch> watch;
@@ -98,7 +102,7 @@ struct PtyProcess::Private {
     QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
 
     static void watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch);
-    void readAvailable();
+    void deliver();
     void writePending();
     void childExited();
     // Reads what the child already wrote, until none is left or the time is up. False when
@@ -121,28 +125,23 @@ void PtyProcess::Private::watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch
             target, [target] { target->d->childExited(); }, Qt::QueuedConnection);
 }
 
-void PtyProcess::Private::readAvailable() {
+void PtyProcess::Private::deliver() {
     QPointer<PtyProcess> alive(q);
     QElapsedTimer clock;
     clock.start();
     qsizetype total = 0;
-    while (total < ReadBudgetBytes && clock.elapsed() < ReadBudgetMs) {
-        const ssize_t n = ::read(master, buffer.data(), buffer.size());
-        if (n > 0) {
-            total += n;
-            Q_EMIT q->outputReceived(QByteArrayView(buffer.constData(), n));
-            if (!alive)
-                return;
-            continue;
-        }
-        if (n == -1 && errno == EINTR)
-            continue;
-        if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    while (reader) {
+        if (total >= ReadBudgetBytes || clock.elapsed() >= ReadBudgetMs) {
+            deliverTimer->start();
             return;
-        // EIO or end of file: every slave side is closed. Reading again would only spin;
-        // the exit report drains whatever is left.
-        readNotifier->setEnabled(false);
-        return;
+        }
+        const QByteArray block = reader->take();
+        if (block.isEmpty())
+            return;
+        total += block.size();
+        Q_EMIT q->outputReceived(block);
+        if (!alive)
+            return;
     }
 }
 
@@ -166,6 +165,17 @@ bool PtyProcess::Private::drain() {
     QPointer<PtyProcess> alive(q);
     QElapsedTimer clock;
     clock.start();
+    // What the reader thread holds came first; the thread stops before reading here.
+    if (reader) {
+        std::unique_ptr<PtyReader> stopped = std::move(reader);
+        stopped->stop();
+        deliverTimer->stop();
+        for (QByteArray block = stopped->take(); !block.isEmpty(); block = stopped->take()) {
+            Q_EMIT q->outputReceived(block);
+            if (!alive)
+                return false;
+        }
+    }
     while (clock.elapsed() < DrainMs) {
         const ssize_t n = ::read(master, buffer.data(), buffer.size());
         if (n > 0) {
@@ -208,8 +218,9 @@ void PtyProcess::Private::childExited() {
 }
 
 void PtyProcess::Private::closeMaster() {
-    delete readNotifier;
-    readNotifier = nullptr;
+    reader.reset();
+    delete deliverTimer;
+    deliverTimer = nullptr;
     delete writeNotifier;
     writeNotifier = nullptr;
     pending.clear();
@@ -316,9 +327,15 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
 
     auto watch = std::make_shared<ExitWatch>();
     watch->target = this;
+    std::unique_ptr<PtyReader> reader;
     try {
+        reader = std::make_unique<PtyReader>(master, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { d->deliver(); }, Qt::QueuedConnection);
+        });
         d->watcher = std::thread(&Private::watchChild, child, watch);
     } catch (const std::system_error& e) {
+        reader.reset();
         killAndReap(child);
         ::close(master);
         return fail(e.code().value());
@@ -327,8 +344,11 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
     d->pid = child;
     d->master = master;
     d->watch = std::move(watch);
-    d->readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
-    connect(d->readNotifier, &QSocketNotifier::activated, this, [this] { d->readAvailable(); });
+    d->reader = std::move(reader);
+    d->deliverTimer = new QTimer(this);
+    d->deliverTimer->setSingleShot(true);
+    d->deliverTimer->setInterval(0);
+    connect(d->deliverTimer, &QTimer::timeout, this, [this] { d->deliver(); });
     d->writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
     d->writeNotifier->setEnabled(false);
     connect(d->writeNotifier, &QSocketNotifier::activated, this, [this] { d->writePending(); });

@@ -1,7 +1,7 @@
 // One child process on a pseudo-terminal: start, input, output, resize, terminate, end report.
 //
-// Lives on the main thread. Output is read without blocking the event loop; a short-lived
-// watcher thread only waits for the child's exit.
+// Lives on the main thread and reports there. A reader thread reads the output beside the
+// event loop (PtyReader); a short-lived watcher thread only waits for the child's exit.
 #pragma once
 
 #include <QByteArray>

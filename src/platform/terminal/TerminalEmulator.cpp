@@ -313,10 +313,13 @@ int TerminalEmulator::Private::putGlyph(const VTermGlyphInfo* info, VTermPos pos
     }
     wrapPending = end >= columns;
     // Most characters land in a row already marked.
-    if (pos.row < damage.firstRow || pos.row > damage.lastRow || damage.firstChangedLine < 0 ||
-        lineNumberOfRow(pos.row) > damage.lastChangedLine ||
-        lineNumberOfRow(pos.row) < damage.firstChangedLine)
+    if (pos.row < damage.firstRow || pos.row > damage.lastRow) {
         touchRow(pos.row);
+    } else {
+        const qint64 number = lineNumberOfRow(pos.row);
+        if (number < damage.firstChangedLine || number > damage.lastChangedLine)
+            touchRow(pos.row);
+    }
     return 1;
 }
 
