@@ -64,6 +64,15 @@ bool isGone(pid_t pid) {
     return reaped && ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
+// A signal mask line of /proc/<pid>/status, bit n - 1 standing for signal n.
+quint64 statusMask(const QByteArray& status, const QByteArray& field) {
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toULongLong(nullptr, 16);
+    }
+    return ~quint64(0);
+}
+
 } // namespace
 
 class PtyProcessTest : public QObject {
@@ -349,8 +358,10 @@ void PtyProcessTest::signalsResetInChild() {
     QVERIFY(statusStarted);
     QVERIFY(interruptStarted);
     QVERIFY(status.waitForFinish());
-    QVERIFY2(status.output.contains("SigIgn:\t0000000000000000"), status.output.constData());
-    QVERIFY2(status.output.contains("SigBlk:\t0000000000000000"), status.output.constData());
+    // Only signals 1 to 31 are put back; real-time ones may stay ignored as inherited.
+    constexpr quint64 classicSignals = 0x7fffffff;
+    QCOMPARE(statusMask(status.output, "SigIgn:") & classicSignals, quint64(0));
+    QCOMPARE(statusMask(status.output, "SigBlk:"), quint64(0));
     QVERIFY(interrupt.waitForFinish());
     QCOMPARE(interrupt.exitStatus, std::optional<int>());
     QVERIFY(!interrupt.output.contains("survived"));
