@@ -24,8 +24,12 @@
 namespace {
 
 // Redraws wait for a short pause in the output, but never longer than one frame at 60 Hz.
+// Output that runs on without a pause for several frames is a flood nobody reads line by
+// line: it is drawn at 30 Hz, which leaves the time of the other frames to parsing.
 constexpr int repaintPause = 3;
 constexpr int repaintFrame = 16;
+constexpr int floodFrame = 33;
+constexpr int floodAfterFrames = 3;
 constexpr int cursorBlinkInterval = 600;
 constexpr int wheelLines = 3;
 constexpr int dragScrollInterval = 50;
@@ -120,6 +124,7 @@ struct TerminalView::Private {
     QTimer pauseTimer;
     QTimer frameTimer;
     QElapsedTimer sinceRepaint;
+    int framesWithoutPause = 0;
     QTimer blinkTimer;
     bool blinkOn = true;
     BellLimiter bellLimiter;
@@ -241,6 +246,8 @@ void TerminalView::Private::scheduleRepaint() {
 }
 
 void TerminalView::Private::repaintNow() {
+    framesWithoutPause = pauseTimer.isActive() ? framesWithoutPause + 1 : 0;
+    frameTimer.setInterval(framesWithoutPause >= floodAfterFrames ? floodFrame : repaintFrame);
     pauseTimer.stop();
     frameTimer.stop();
     sinceRepaint.restart();
