@@ -98,6 +98,7 @@ private Q_SLOTS:
     void restartAfterFinish();
     void signalsResetInChild();
     void destroyingKillsStubbornChild();
+    void destroyingHangsUpTheTerminal();
     void destroyingAfterExitBeforeReport();
     void workingDirectory_data();
     void workingDirectory();
@@ -369,13 +370,29 @@ void PtyProcessTest::signalsResetInChild() {
 
 void PtyProcessTest::destroyingKillsStubbornChild() {
     Run run;
-    QVERIFY(run.startScript(QStringLiteral("trap '' TERM; echo ready; exec sleep 100")));
+    QVERIFY(run.startScript(QStringLiteral("trap '' TERM HUP; echo ready; exec sleep 100")));
     QVERIFY(run.waitForOutput("ready"));
     const pid_t pid = run.process->pid();
     run.process.reset();
     QVERIFY(isGone(pid));
     QCoreApplication::processEvents();
     QCOMPARE(run.finishCount, 0);
+}
+
+void PtyProcessTest::destroyingHangsUpTheTerminal() {
+    // Interactive shells ignore SIGTERM; the hangup is what ends them without the SIGKILL.
+    const QString marker = kelvo::test::homePath() + QStringLiteral("/hung-up");
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("trap '' TERM; trap 'echo hup > %1; exit 0' HUP; "
+                                           "echo ready; while :; do sleep 0.05; done")
+                                .arg(marker)));
+    QVERIFY(run.waitForOutput("ready"));
+    const pid_t pid = run.process->pid();
+    run.process.reset();
+    QVERIFY(isGone(pid));
+    QFile file(marker);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("hup\n"));
 }
 
 void PtyProcessTest::destroyingAfterExitBeforeReport() {

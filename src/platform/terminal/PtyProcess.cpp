@@ -236,17 +236,24 @@ PtyProcess::PtyProcess(QObject* parent)
 PtyProcess::~PtyProcess() {
     if (d->pid > 0) {
         {
-            std::unique_lock lock(d->watch->mutex);
+            std::lock_guard lock(d->watch->mutex);
             d->watch->target = nullptr;
-            ::kill(d->pid, SIGTERM);
+        }
+        ::kill(d->pid, SIGTERM);
+        // Closing the master hangs the terminal up as well: interactive shells ignore SIGTERM
+        // but end on the hangup, so quitting with many tabs does not wait half a second each.
+        d->closeMaster();
+        {
+            std::unique_lock lock(d->watch->mutex);
             if (!d->watch->exitedChanged.wait_for(lock, KillGrace,
                                                   [this] { return d->watch->exited; }))
                 ::kill(d->pid, SIGKILL);
         }
         d->watcher.join();
         reap(d->pid, nullptr);
+    } else {
+        d->closeMaster();
     }
-    d->closeMaster();
     delete d;
 }
 
