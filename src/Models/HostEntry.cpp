@@ -2,26 +2,12 @@
 
 #include "PathExpansion.h"
 #include "ShellWords.h"
+#include "UuidText.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>
 
 namespace {
-
-// The canonical 36-character form only (either case); QUuid alone would also take braces.
-bool isUuidText(const QString& text) {
-    if (text.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex =
-            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (hyphen ? c != u'-' : !hex)
-            return false;
-    }
-    return true;
-}
 
 // The text field that a hosts-file key names, if any.
 QString* textField(HostEntry& entry, QStringView key) {
@@ -75,7 +61,7 @@ QStringList HostEntry::sshArgs() const {
 
 QJsonObject HostEntry::toJson() const {
     return QJsonObject{
-        {QLatin1StringView("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+        {QLatin1StringView("id"), uuidText(id)},
         {QLatin1StringView("name"), name},
         {QLatin1StringView("group"), group},
         {QLatin1StringView("host"), host},
@@ -103,9 +89,8 @@ HostEntry HostEntry::fromJson(const QJsonObject& object) {
         if (!value.isString())
             continue;
         if (key == u"id") {
-            const QString text = value.toString();
-            if (isUuidText(text))
-                entry.id = QUuid::fromString(text);
+            if (const std::optional<QUuid> id = parseUuidText(value.toString()))
+                entry.id = *id;
         } else if (QString* field = textField(entry, key)) {
             *field = value.toString();
         }

@@ -1,5 +1,7 @@
 #include "HostsFile.h"
 
+#include "UuidText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -114,7 +116,7 @@ QByteArray HostsFile::encode(const QList<HostEntry>& hosts) {
         appendMember(out, "extraArgs", entry.extraArgs);
         appendMember(out, "group", entry.group);
         appendMember(out, "host", entry.host);
-        appendMember(out, "id", entry.id.toString(QUuid::WithoutBraces).toUpper());
+        appendMember(out, "id", uuidText(entry.id));
         appendMember(out, "identityFile", entry.identityFile);
         appendMember(out, "jumpHost", entry.jumpHost);
         appendMember(out, "name", entry.name);

@@ -1,25 +1,12 @@
 #include "Sidebar/RowIdentifiers.h"
 
 #include "Models/HostStore.h"
+#include "Models/UuidText.h"
 
 namespace {
 
 const QString hostPrefix = QStringLiteral("h:");
 const QString configPrefix = QStringLiteral("c:");
-
-QString uuidText(const QUuid& id) {
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-// Only the 36-character form: QUuid alone would also take braces around it.
-std::optional<QUuid> parseUuid(QStringView text) {
-    if (text.size() != 36)
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(text);
-    if (uuidText(id).compare(text, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return id;
-}
 
 } // namespace
 
@@ -41,7 +28,7 @@ ResolvedRows resolveRows(const HostStore& store, const QSet<QString>& identifier
     QSet<QString> aliases;
     for (const QString& identifier : identifiers) {
         if (identifier.startsWith(hostPrefix)) {
-            if (const auto id = parseUuid(QStringView(identifier).mid(hostPrefix.size())))
+            if (const auto id = parseUuidText(QStringView(identifier).mid(hostPrefix.size())))
                 hostIds.insert(*id);
         } else if (identifier.startsWith(configPrefix)) {
             aliases.insert(identifier.mid(configPrefix.size()));
