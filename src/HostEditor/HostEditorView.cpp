@@ -51,8 +51,8 @@ QWidget* rowOf(QWidget* field, QWidget* beside) {
 HostEditorView::HostEditorView(const HostEntry& host, const QStringList& groups, bool isNew,
                                Completion onDone, QWidget* parent)
     : QDialog(parent)
-    , m_host(host)
-    , m_onDone(std::move(onDone)) {
+    , host_(host)
+    , onDone_(std::move(onDone)) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -70,15 +70,15 @@ HostEditorView::HostEditorView(const HostEntry& host, const QStringList& groups,
     setShowsAdvanced(!host.jumpHost.isEmpty() || !host.startupCommand.isEmpty() ||
                      !host.extraArgs.isEmpty());
     fieldsChanged();
-    m_firstField->setFocus();
+    firstField_->setFocus();
 }
 
 bool HostEditorView::canSave() const {
-    return HostEditorRules::canSave(m_host);
+    return HostEditorRules::canSave(host_);
 }
 
 HostEntry HostEditorView::finalHost() const {
-    return HostEditorRules::finishedHost(m_host, m_portField->text());
+    return HostEditorRules::finishedHost(host_, portField_->text());
 }
 
 QString HostEditorView::previewCommand() const {
@@ -86,9 +86,9 @@ QString HostEditorView::previewCommand() const {
 }
 
 void HostEditorView::setShowsAdvanced(bool shown) {
-    m_showAdvanced = shown;
-    m_advancedSection->setVisible(shown);
-    m_advancedHeader->setIcon(
+    showAdvanced_ = shown;
+    advancedSection_->setVisible(shown);
+    advancedHeader_->setIcon(
         disclosureIcon(shown, palette().color(QPalette::ButtonText), devicePixelRatioF()));
     setFixedSize(formWidth, shown ? expandedHeight : collapsedHeight);
 }
@@ -103,13 +103,13 @@ void HostEditorView::pickKey() {
     picker.setDirectory(QDir(sshFolder).exists() ? sshFolder : homePath());
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
         return;
-    m_identityField->setText(
+    identityField_->setText(
         HostEditorRules::homeRelativePath(picker.selectedFiles().constFirst(), homePath()));
 }
 
 void HostEditorView::reject() {
     // Once the result is out, closing is the presenter's business.
-    if (m_finished)
+    if (finished_)
         QDialog::reject();
     else
         finish(std::nullopt);
@@ -128,37 +128,37 @@ QWidget* HostEditorView::buildForm(const QStringList& groups) {
     layout->setContentsMargins(20, 16, 20, 8);
     layout->setSpacing(12);
 
-    m_firstField = addLineEdit(QStringLiteral("name"), QStringLiteral("可选，例如 生产-web1"),
-                               &HostEntry::name);
-    m_groupField = addLineEdit(QStringLiteral("group"), QStringLiteral("可选"), &HostEntry::group);
+    firstField_ = addLineEdit(QStringLiteral("name"), QStringLiteral("可选，例如 生产-web1"),
+                              &HostEntry::name);
+    groupField_ = addLineEdit(QStringLiteral("group"), QStringLiteral("可选"), &HostEntry::group);
     layout->addWidget(buildSection(
-        {{QStringLiteral("名称"), m_firstField}, {QStringLiteral("分组"), buildGroupRow(groups)}}));
+        {{QStringLiteral("名称"), firstField_}, {QStringLiteral("分组"), buildGroupRow(groups)}}));
 
     QLineEdit* hostField =
         addLineEdit(QStringLiteral("host"), QStringLiteral("IP 或域名"), &HostEntry::host);
-    m_portField = new QLineEdit(QString::number(m_host.port));
-    m_portField->setObjectName(QStringLiteral("port"));
-    m_portField->setPlaceholderText(QStringLiteral("22"));
-    connect(m_portField, &QLineEdit::textChanged, this, &HostEditorView::fieldsChanged);
+    portField_ = new QLineEdit(QString::number(host_.port));
+    portField_->setObjectName(QStringLiteral("port"));
+    portField_->setPlaceholderText(QStringLiteral("22"));
+    connect(portField_, &QLineEdit::textChanged, this, &HostEditorView::fieldsChanged);
     QLineEdit* userField =
         addLineEdit(QStringLiteral("user"), QStringLiteral("留空用本机用户名"), &HostEntry::user);
-    m_identityField =
+    identityField_ =
         addLineEdit(QStringLiteral("identityFile"), QStringLiteral("留空用默认密钥 / ssh-agent"),
                     &HostEntry::identityFile);
     layout->addWidget(buildSection({{QStringLiteral("主机"), hostField},
-                                    {QStringLiteral("端口"), m_portField},
+                                    {QStringLiteral("端口"), portField_},
                                     {QStringLiteral("用户"), userField},
                                     {QStringLiteral("私钥"), buildKeyRow()}}));
 
-    m_advancedHeader = new QToolButton;
-    m_advancedHeader->setObjectName(QStringLiteral("advanced"));
-    m_advancedHeader->setText(QStringLiteral("高级"));
-    m_advancedHeader->setAutoRaise(true);
-    m_advancedHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(m_advancedHeader, &QToolButton::clicked, this,
-            [this] { setShowsAdvanced(!m_showAdvanced); });
-    layout->addWidget(m_advancedHeader);
-    m_advancedSection = buildSection(
+    advancedHeader_ = new QToolButton;
+    advancedHeader_->setObjectName(QStringLiteral("advanced"));
+    advancedHeader_->setText(QStringLiteral("高级"));
+    advancedHeader_->setAutoRaise(true);
+    advancedHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(advancedHeader_, &QToolButton::clicked, this,
+            [this] { setShowsAdvanced(!showAdvanced_); });
+    layout->addWidget(advancedHeader_);
+    advancedSection_ = buildSection(
         {{QStringLiteral("跳板机"),
           addLineEdit(QStringLiteral("jumpHost"), QStringLiteral("user@bastion:22，对应 -J"),
                       &HostEntry::jumpHost)},
@@ -168,17 +168,17 @@ QWidget* HostEditorView::buildForm(const QStringList& groups) {
          {QStringLiteral("额外参数"),
           addLineEdit(QStringLiteral("extraArgs"), QStringLiteral("例如 -L 8080:localhost:80"),
                       &HostEntry::extraArgs)}});
-    layout->addWidget(m_advancedSection);
+    layout->addWidget(advancedSection_);
 
-    m_noteField = new NoteEdit;
-    m_noteField->setObjectName(QStringLiteral("note"));
-    m_noteField->setPlaceholderText(QStringLiteral("可选"));
-    m_noteField->setPlainText(m_host.note);
-    connect(m_noteField, &QPlainTextEdit::textChanged, this, [this] {
-        m_host.note = m_noteField->toPlainText();
+    noteField_ = new NoteEdit;
+    noteField_->setObjectName(QStringLiteral("note"));
+    noteField_->setPlaceholderText(QStringLiteral("可选"));
+    noteField_->setPlainText(host_.note);
+    connect(noteField_, &QPlainTextEdit::textChanged, this, [this] {
+        host_.note = noteField_->toPlainText();
         fieldsChanged();
     });
-    layout->addWidget(buildSection({{QStringLiteral("备注"), m_noteField}}));
+    layout->addWidget(buildSection({{QStringLiteral("备注"), noteField_}}));
     layout->addStretch(1);
     return form;
 }
@@ -197,11 +197,11 @@ QWidget* HostEditorView::buildGroupRow(const QStringList& groups) {
     QStringList named = groups;
     named.removeAll(QString());
     if (named.isEmpty())
-        return m_groupField;
+        return groupField_;
     auto* menu = new QMenu(this);
     for (const QString& name : std::as_const(named)) {
-        connect(menu->addAction(menuText(name)), &QAction::triggered, m_groupField,
-                [this, name] { m_groupField->setText(name); });
+        connect(menu->addAction(menuText(name)), &QAction::triggered, groupField_,
+                [this, name] { groupField_->setText(name); });
     }
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("groupMenu"));
@@ -211,7 +211,7 @@ QWidget* HostEditorView::buildGroupRow(const QStringList& groups) {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setMenu(menu);
-    return rowOf(m_groupField, button);
+    return rowOf(groupField_, button);
 }
 
 QWidget* HostEditorView::buildKeyRow() {
@@ -220,7 +220,7 @@ QWidget* HostEditorView::buildKeyRow() {
     // Return belongs to the confirm button alone.
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, &HostEditorView::pickKey);
-    return rowOf(m_identityField, button);
+    return rowOf(identityField_, button);
 }
 
 QWidget* HostEditorView::buildBottomBar(bool isNew) {
@@ -228,9 +228,9 @@ QWidget* HostEditorView::buildBottomBar(bool isNew) {
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(20, 14, 20, 14);
 
-    m_preview = new PreviewLabel;
-    m_preview->setObjectName(QStringLiteral("preview"));
-    layout->addWidget(m_preview, 1);
+    preview_ = new PreviewLabel;
+    preview_->setObjectName(QStringLiteral("preview"));
+    layout->addWidget(preview_, 1);
 
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -238,29 +238,29 @@ QWidget* HostEditorView::buildBottomBar(bool isNew) {
     connect(cancel, &QPushButton::clicked, this, &HostEditorView::reject);
     layout->addWidget(cancel);
 
-    m_confirmButton = new QPushButton(isNew ? QStringLiteral("添加") : QStringLiteral("保存"));
-    m_confirmButton->setObjectName(QStringLiteral("confirm"));
-    m_confirmButton->setDefault(true);
-    connect(m_confirmButton, &QPushButton::clicked, this, &HostEditorView::confirm);
-    layout->addWidget(m_confirmButton);
+    confirmButton_ = new QPushButton(isNew ? QStringLiteral("添加") : QStringLiteral("保存"));
+    confirmButton_->setObjectName(QStringLiteral("confirm"));
+    confirmButton_->setDefault(true);
+    connect(confirmButton_, &QPushButton::clicked, this, &HostEditorView::confirm);
+    layout->addWidget(confirmButton_);
     return bar;
 }
 
 QLineEdit* HostEditorView::addLineEdit(const QString& objectName, const QString& placeholder,
                                        QString HostEntry::*field) {
-    auto* edit = new QLineEdit(m_host.*field);
+    auto* edit = new QLineEdit(host_.*field);
     edit->setObjectName(objectName);
     edit->setPlaceholderText(placeholder);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        m_host.*field = text;
+        host_.*field = text;
         fieldsChanged();
     });
     return edit;
 }
 
 void HostEditorView::fieldsChanged() {
-    m_preview->setFullText(previewCommand());
-    m_confirmButton->setEnabled(canSave());
+    preview_->setFullText(previewCommand());
+    confirmButton_->setEnabled(canSave());
 }
 
 void HostEditorView::confirm() {
@@ -269,11 +269,11 @@ void HostEditorView::confirm() {
 }
 
 void HostEditorView::finish(const std::optional<HostEntry>& result) {
-    if (m_finished)
+    if (finished_)
         return;
-    m_finished = true;
+    finished_ = true;
     // The completion may delete this dialog: nothing of it is touched afterwards.
-    const Completion onDone = std::move(m_onDone);
+    const Completion onDone = std::move(onDone_);
     if (onDone)
         onDone(result);
 }

@@ -46,7 +46,7 @@ public:
     // the record cannot be saved.
     QString previewCommand() const;
 
-    bool showsAdvanced() const { return m_showAdvanced; }
+    bool showsAdvanced() const { return showAdvanced_; }
     void setShowsAdvanced(bool shown);
 
     // Lets the user choose a private key file, starting in ~/.ssh; a file inside the home
@@ -70,18 +70,18 @@ private:
     void confirm();
     void finish(const std::optional<HostEntry>& result);
 
-    HostEntry m_host;
-    Completion m_onDone;
-    bool m_finished = false;
-    bool m_showAdvanced = false;
+    HostEntry host_;
+    Completion onDone_;
+    bool finished_ = false;
+    bool showAdvanced_ = false;
 
-    QLineEdit* m_firstField = nullptr;
-    QLineEdit* m_groupField = nullptr;
-    QLineEdit* m_portField = nullptr;
-    QLineEdit* m_identityField = nullptr;
-    NoteEdit* m_noteField = nullptr;
-    QToolButton* m_advancedHeader = nullptr;
-    QWidget* m_advancedSection = nullptr;
-    PreviewLabel* m_preview = nullptr;
-    QPushButton* m_confirmButton = nullptr;
+    QLineEdit* firstField_ = nullptr;
+    QLineEdit* groupField_ = nullptr;
+    QLineEdit* portField_ = nullptr;
+    QLineEdit* identityField_ = nullptr;
+    NoteEdit* noteField_ = nullptr;
+    QToolButton* advancedHeader_ = nullptr;
+    QWidget* advancedSection_ = nullptr;
+    PreviewLabel* preview_ = nullptr;
+    QPushButton* confirmButton_ = nullptr;
 };

@@ -18,9 +18,9 @@ PreviewLabel::PreviewLabel(QWidget* parent)
 }
 
 void PreviewLabel::setFullText(const QString& text) {
-    if (text == m_fullText)
+    if (text == fullText_)
         return;
-    m_fullText = text;
+    fullText_ = text;
     setToolTip(text);
     showFitting();
 }
@@ -32,7 +32,7 @@ void PreviewLabel::resizeEvent(QResizeEvent* event) {
 
 void PreviewLabel::showFitting() {
     // A quoted line break would otherwise open a second line.
-    QString line = m_fullText;
+    QString line = fullText_;
     for (QChar& c : line) {
         if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator)

@@ -11,7 +11,7 @@ public:
     explicit PreviewLabel(QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
-    QString fullText() const { return m_fullText; }
+    QString fullText() const { return fullText_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -19,5 +19,5 @@ protected:
 private:
     void showFitting();
 
-    QString m_fullText;
+    QString fullText_;
 };

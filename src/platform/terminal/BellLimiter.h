@@ -10,12 +10,12 @@ public:
 
     // `now` in milliseconds on a steady clock; true when this bell should sound.
     bool ring(qint64 now) {
-        if (m_last >= 0 && now - m_last < interval)
+        if (last_ >= 0 && now - last_ < interval)
             return false;
-        m_last = now;
+        last_ = now;
         return true;
     }
 
 private:
-    qint64 m_last = -1;
+    qint64 last_ = -1;
 };

@@ -41,7 +41,7 @@ qsizetype incompleteTail(QByteArrayView text) {
 } // namespace
 
 ControlSequenceFilter::ControlSequenceFilter(Sink& sink)
-    : m_sink(sink) {}
+    : sink_(sink) {}
 
 std::optional<bool> ControlSequenceFilter::faintChange(QByteArrayView parameters) {
     if (parameters.isEmpty())
@@ -74,27 +74,27 @@ std::optional<bool> ControlSequenceFilter::faintChange(QByteArrayView parameters
 }
 
 void ControlSequenceFilter::feed(QByteArrayView bytes) {
-    if (!m_partialCharacter.isEmpty()) {
+    if (!partialCharacter_.isEmpty()) {
         // libvterm 0.1.4 garbles a character split over two writes: it goes over whole.
         const qsizetype missing =
-            sequenceLength(uchar(m_partialCharacter[0])) - m_partialCharacter.size();
+            sequenceLength(uchar(partialCharacter_[0])) - partialCharacter_.size();
         qsizetype taken = 0;
         while (taken < missing && taken < bytes.size() && (uchar(bytes[taken]) & 0xC0) == 0x80)
             ++taken;
-        m_partialCharacter.append(bytes.first(taken));
+        partialCharacter_.append(bytes.first(taken));
         bytes = bytes.sliced(taken);
         if (taken < missing && bytes.isEmpty())
             return;
-        m_sink.passThrough(m_partialCharacter);
-        m_partialCharacter.clear();
+        sink_.passThrough(partialCharacter_);
+        partialCharacter_.clear();
     }
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    m_runStart = p;
-    m_sequenceStart = nullptr;
+    runStart_ = p;
+    sequenceStart_ = nullptr;
 
     while (p < end) {
-        switch (m_state) {
+        switch (state_) {
         case State::Ground: {
             const void* escape = std::memchr(p, Esc, size_t(end - p));
             if (!escape) {
@@ -102,32 +102,32 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
                 break;
             }
             p = static_cast<const char*>(escape);
-            m_sequenceStart = p++;
-            m_escapeIntermediates.resize(0);
-            m_state = State::Escape;
+            sequenceStart_ = p++;
+            escapeIntermediates_.resize(0);
+            state_ = State::Escape;
             break;
         }
         case State::Escape: {
             const char c = *p++;
             const auto u = uchar(c);
-            const bool plain = m_escapeIntermediates.isEmpty();
+            const bool plain = escapeIntermediates_.isEmpty();
             if (u == Esc) {
                 finishSequence(p - 1, false);
-                m_sequenceStart = p - 1;
-                m_escapeIntermediates.resize(0);
+                sequenceStart_ = p - 1;
+                escapeIntermediates_.resize(0);
             } else if (u == Can || u == Sub) {
                 finishSequence(p, false);
-                m_state = State::Ground;
+                state_ = State::Ground;
             } else if (u < 0x20) {
                 // A control inside a sequence is carried out in place by libvterm.
             } else if (u <= 0x2F) {
-                m_escapeIntermediates += c;
+                escapeIntermediates_ += c;
             } else if (plain && c == '[') {
-                m_csiParameters.resize(0);
-                m_csiLeader = 0;
-                m_csiIntermediate = false;
-                m_sequenceCut = false;
-                m_state = State::Csi;
+                csiParameters_.resize(0);
+                csiLeader_ = 0;
+                csiIntermediate_ = false;
+                sequenceCut_ = false;
+                state_ = State::Csi;
             } else if (plain && c == ']') {
                 beginString(StringKind::Osc, p);
             } else if (plain && c == 'P') {
@@ -136,11 +136,11 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
                 beginString(StringKind::Ignored, p);
             } else {
                 if (plain && c == 'c')
-                    m_eightBit = false; // a full reset goes back to 7-bit controls
-                else if (m_escapeIntermediates == " " && (c == 'G' || c == 'F'))
-                    m_eightBit = c == 'G';
+                    eightBit_ = false; // a full reset goes back to 7-bit controls
+                else if (escapeIntermediates_ == " " && (c == 'G' || c == 'F'))
+                    eightBit_ = c == 'G';
                 finishSequence(p, false);
-                m_state = State::Ground;
+                state_ = State::Ground;
             }
             break;
         }
@@ -149,21 +149,21 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             const auto u = uchar(c);
             if (u == Esc) {
                 finishSequence(p - 1, false);
-                m_sequenceStart = p - 1;
-                m_escapeIntermediates.resize(0);
-                m_state = State::Escape;
+                sequenceStart_ = p - 1;
+                escapeIntermediates_.resize(0);
+                state_ = State::Escape;
             } else if (u == Can || u == Sub) {
                 finishSequence(p, false);
-                m_state = State::Ground;
+                state_ = State::Ground;
             } else if (u >= 0x40 && u <= 0x7E) {
-                m_state = State::Ground;
+                state_ = State::Ground;
                 finishCsi(c, p);
             } else if (u >= 0x20 && u <= 0x2F) {
-                m_csiIntermediate = true;
-            } else if (u >= 0x3C && u <= 0x3F && m_csiParameters.isEmpty() && !m_csiLeader) {
-                m_csiLeader = c;
-            } else if (u >= 0x30 && u <= 0x3F && m_csiParameters.size() < 256) {
-                m_csiParameters += c;
+                csiIntermediate_ = true;
+            } else if (u >= 0x3C && u <= 0x3F && csiParameters_.isEmpty() && !csiLeader_) {
+                csiLeader_ = c;
+            } else if (u >= 0x30 && u <= 0x3F && csiParameters_.size() < 256) {
+                csiParameters_ += c;
             }
             break;
         }
@@ -174,24 +174,24 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             const char* q = p;
             while (q < end && uchar(*q) >= 0x20)
                 ++q;
-            if (m_stringKind != StringKind::Ignored && !m_stringOverflow) {
-                if (m_string.size() + (q - p) > maxStringLength)
-                    m_stringOverflow = true;
+            if (stringKind_ != StringKind::Ignored && !stringOverflow_) {
+                if (string_.size() + (q - p) > maxStringLength)
+                    stringOverflow_ = true;
                 else
-                    m_string.append(p, q - p);
+                    string_.append(p, q - p);
             }
             p = q;
             if (p == end)
                 break;
             const auto u = uchar(*p++);
-            if (u == Bel && m_stringKind == StringKind::Osc) {
+            if (u == Bel && stringKind_ == StringKind::Osc) {
                 finishString();
-                m_runStart = p;
+                runStart_ = p;
             } else if (u == Esc) {
-                m_state = State::StringEscape;
+                state_ = State::StringEscape;
             } else if (u == Can || u == Sub) {
-                m_state = State::Ground;
-                m_runStart = p;
+                state_ = State::Ground;
+                runStart_ = p;
             }
             break;
         }
@@ -199,86 +199,86 @@ void ControlSequenceFilter::feed(QByteArrayView bytes) {
             if (*p == '\\') {
                 ++p;
                 finishString();
-                m_runStart = p;
+                runStart_ = p;
             } else {
                 // Any other escape cuts the string off and starts a sequence of its own.
-                m_state = State::Escape;
-                m_escapeIntermediates.resize(0);
-                m_held = QByteArray(1, char(Esc));
-                m_sequenceStart = nullptr;
-                m_runStart = p;
+                state_ = State::Escape;
+                escapeIntermediates_.resize(0);
+                held_ = QByteArray(1, char(Esc));
+                sequenceStart_ = nullptr;
+                runStart_ = p;
             }
             break;
         }
     }
 
-    switch (m_state) {
+    switch (state_) {
     case State::Ground: {
-        const QByteArrayView run(m_runStart, end - m_runStart);
+        const QByteArrayView run(runStart_, end - runStart_);
         const qsizetype tail = incompleteTail(run);
         if (run.size() > tail)
-            m_sink.passThrough(run.first(run.size() - tail));
-        m_partialCharacter = run.last(tail).toByteArray();
+            sink_.passThrough(run.first(run.size() - tail));
+        partialCharacter_ = run.last(tail).toByteArray();
         break;
     }
     case State::Escape:
     case State::Csi:
-        if (m_sequenceStart) {
-            if (m_sequenceStart > m_runStart)
-                m_sink.passThrough(QByteArrayView(m_runStart, m_sequenceStart - m_runStart));
-            m_held.append(m_sequenceStart, end - m_sequenceStart);
+        if (sequenceStart_) {
+            if (sequenceStart_ > runStart_)
+                sink_.passThrough(QByteArrayView(runStart_, sequenceStart_ - runStart_));
+            held_.append(sequenceStart_, end - sequenceStart_);
         } else {
-            m_held.append(m_runStart, end - m_runStart);
+            held_.append(runStart_, end - runStart_);
         }
-        if (m_held.size() > maxHeld) {
+        if (held_.size() > maxHeld) {
             // Give up on recognising it: libvterm gets it as it comes.
-            m_sink.passThrough(m_held);
-            m_held.clear();
-            m_sequenceCut = true;
+            sink_.passThrough(held_);
+            held_.clear();
+            sequenceCut_ = true;
         }
         break;
     default:
         break;
     }
-    m_sequenceStart = nullptr;
-    m_runStart = nullptr;
+    sequenceStart_ = nullptr;
+    runStart_ = nullptr;
 }
 
 void ControlSequenceFilter::finishSequence(const char* end, bool drop) {
     if (drop) {
-        const char* start = m_sequenceStart ? m_sequenceStart : m_runStart;
-        if (start > m_runStart)
-            m_sink.passThrough(QByteArrayView(m_runStart, start - m_runStart));
-        m_held.clear();
-        m_runStart = end;
-    } else if (!m_held.isEmpty()) {
+        const char* start = sequenceStart_ ? sequenceStart_ : runStart_;
+        if (start > runStart_)
+            sink_.passThrough(QByteArrayView(runStart_, start - runStart_));
+        held_.clear();
+        runStart_ = end;
+    } else if (!held_.isEmpty()) {
         // Nothing of this read has been passed on yet: the sequence began before it.
-        m_sink.passThrough(m_held);
-        m_held.clear();
+        sink_.passThrough(held_);
+        held_.clear();
     }
-    m_sequenceStart = nullptr;
+    sequenceStart_ = nullptr;
 }
 
 void ControlSequenceFilter::finishCsi(char final, const char* end) {
-    if (m_csiIntermediate || m_sequenceCut) {
+    if (csiIntermediate_ || sequenceCut_) {
         finishSequence(end, false);
         return;
     }
-    if (final == 'c' && (m_csiLeader == 0 || m_csiLeader == '>')) {
-        const bool secondary = m_csiLeader == '>';
-        const bool answered = parameterValue(m_csiParameters) == 0;
+    if (final == 'c' && (csiLeader_ == 0 || csiLeader_ == '>')) {
+        const bool secondary = csiLeader_ == '>';
+        const bool answered = parameterValue(csiParameters_) == 0;
         finishSequence(end, true);
         if (answered)
-            m_sink.deviceAttributes(secondary);
+            sink_.deviceAttributes(secondary);
         return;
     }
-    if (final == 'm' && m_csiLeader == 0) {
-        if (const std::optional<bool> faint = faintChange(m_csiParameters)) {
+    if (final == 'm' && csiLeader_ == 0) {
+        if (const std::optional<bool> faint = faintChange(csiParameters_)) {
             finishSequence(end, false);
-            if (end > m_runStart)
-                m_sink.passThrough(QByteArrayView(m_runStart, end - m_runStart));
-            m_runStart = end;
-            m_sink.faint(*faint);
+            if (end > runStart_)
+                sink_.passThrough(QByteArrayView(runStart_, end - runStart_));
+            runStart_ = end;
+            sink_.faint(*faint);
             return;
         }
     }
@@ -286,26 +286,26 @@ void ControlSequenceFilter::finishCsi(char final, const char* end) {
 }
 
 void ControlSequenceFilter::beginString(StringKind kind, const char* next) {
-    const char* start = m_sequenceStart ? m_sequenceStart : m_runStart;
-    if (start > m_runStart)
-        m_sink.passThrough(QByteArrayView(m_runStart, start - m_runStart));
-    m_held.clear();
-    m_sequenceStart = nullptr;
-    m_runStart = next;
-    m_string.clear();
-    m_stringOverflow = false;
-    m_stringKind = kind;
-    m_state = kind == StringKind::Osc   ? State::Osc
-              : kind == StringKind::Dcs ? State::Dcs
-                                        : State::Ignored;
+    const char* start = sequenceStart_ ? sequenceStart_ : runStart_;
+    if (start > runStart_)
+        sink_.passThrough(QByteArrayView(runStart_, start - runStart_));
+    held_.clear();
+    sequenceStart_ = nullptr;
+    runStart_ = next;
+    string_.clear();
+    stringOverflow_ = false;
+    stringKind_ = kind;
+    state_ = kind == StringKind::Osc   ? State::Osc
+             : kind == StringKind::Dcs ? State::Dcs
+                                       : State::Ignored;
 }
 
 void ControlSequenceFilter::finishString() {
-    m_state = State::Ground;
-    if (m_stringOverflow)
+    state_ = State::Ground;
+    if (stringOverflow_)
         return;
-    if (m_stringKind == StringKind::Osc)
-        m_sink.operatingSystemCommand(m_string);
-    else if (m_stringKind == StringKind::Dcs)
-        m_sink.passThrough(m_string.prepend("\x1bP").append("\x1b\\"));
+    if (stringKind_ == StringKind::Osc)
+        sink_.operatingSystemCommand(string_);
+    else if (stringKind_ == StringKind::Dcs)
+        sink_.passThrough(string_.prepend("\x1bP").append("\x1b\\"));
 }

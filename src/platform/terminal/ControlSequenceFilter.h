@@ -38,7 +38,7 @@ public:
 
     void feed(QByteArrayView bytes);
     // Whether the program switched to 8-bit controls (ESC SP G) since the last reset.
-    bool eightBitControls() const { return m_eightBit; }
+    bool eightBitControls() const { return eightBit_; }
 
     // The net effect of an SGR parameter list on the faint attribute, if any.
     static std::optional<bool> faintChange(QByteArrayView parameters);
@@ -52,25 +52,25 @@ private:
     void finishString();
     void beginString(StringKind kind, const char* next);
 
-    Sink& m_sink;
-    State m_state = State::Ground;
-    StringKind m_stringKind = StringKind::Osc;
-    bool m_eightBit = false;
+    Sink& sink_;
+    State state_ = State::Ground;
+    StringKind stringKind_ = StringKind::Osc;
+    bool eightBit_ = false;
 
     // Bytes of an escape or control sequence begun in an earlier read, held back until its
     // end shows whether it passes on or is taken out.
-    QByteArray m_held;
-    const char* m_sequenceStart = nullptr; // in the current read; null when it began earlier
-    const char* m_runStart = nullptr;
+    QByteArray held_;
+    const char* sequenceStart_ = nullptr; // in the current read; null when it began earlier
+    const char* runStart_ = nullptr;
 
     // Emptied with resize(0), which keeps the storage; clear() would free it every sequence.
-    QByteArray m_escapeIntermediates;
-    QByteArray m_csiParameters;
-    char m_csiLeader = 0;
-    bool m_csiIntermediate = false;
-    bool m_sequenceCut = false; // its start was passed on already: it can no longer be taken out
+    QByteArray escapeIntermediates_;
+    QByteArray csiParameters_;
+    char csiLeader_ = 0;
+    bool csiIntermediate_ = false;
+    bool sequenceCut_ = false; // its start was passed on already: it can no longer be taken out
 
-    QByteArray m_partialCharacter; // the start of a UTF-8 sequence at the end of a read
-    QByteArray m_string;
-    bool m_stringOverflow = false;
+    QByteArray partialCharacter_; // the start of a UTF-8 sequence at the end of a read
+    QByteArray string_;
+    bool stringOverflow_ = false;
 };

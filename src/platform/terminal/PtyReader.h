@@ -29,13 +29,13 @@ public:
 private:
     void run();
 
-    int m_master;
-    int m_stop;
-    std::function<void()> m_wake;
-    std::mutex m_mutex;
-    std::condition_variable m_roomFreed;
-    std::deque<QByteArray> m_blocks;
-    qsizetype m_queued = 0;
-    bool m_stopping = false;
-    std::thread m_thread;
+    int master_;
+    int stop_;
+    std::function<void()> wake_;
+    std::mutex mutex_;
+    std::condition_variable roomFreed_;
+    std::deque<QByteArray> blocks_;
+    qsizetype queued_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
 };

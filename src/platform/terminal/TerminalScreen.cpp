@@ -5,9 +5,9 @@
 #include <utility>
 
 TerminalScreen::TerminalScreen(int rows, int columns)
-    : m_rows(qMax(1, rows))
-    , m_columns(qMax(1, columns))
-    , m_lines(size_t(m_rows)) {
+    : rows_(qMax(1, rows))
+    , columns_(qMax(1, columns))
+    , lines_(size_t(rows_)) {
     clear(TerminalCell());
 }
 
@@ -17,24 +17,24 @@ void TerminalScreen::blankLine(TerminalLine& line, int columns, const TerminalCe
 }
 
 void TerminalScreen::clear(const TerminalCell& blank) {
-    for (TerminalLine& line : m_lines)
-        blankLine(line, m_columns, blank);
+    for (TerminalLine& line : lines_)
+        blankLine(line, columns_, blank);
 }
 
 void TerminalScreen::scrollUp(int top, int bottom, int count, const TerminalCell& blank,
                               TerminalScrollback* scrollback) {
-    top = qBound(0, top, m_rows);
-    bottom = qBound(top, bottom, m_rows);
+    top = qBound(0, top, rows_);
+    bottom = qBound(top, bottom, rows_);
     count = qMin(count, bottom - top);
     if (count <= 0)
         return;
-    if (top == 0 && bottom == m_rows) {
+    if (top == 0 && bottom == rows_) {
         for (int i = 0; i < count; ++i) {
             TerminalLine& leaving = line(0);
             if (scrollback)
                 scrollback->push(leaving);
-            blankLine(leaving, m_columns, blank);
-            m_top = slot(1);
+            blankLine(leaving, columns_, blank);
+            top_ = slot(1);
         }
         return;
     }
@@ -45,47 +45,47 @@ void TerminalScreen::scrollUp(int top, int bottom, int count, const TerminalCell
     for (int row = top; row < bottom - count; ++row)
         std::swap(line(row), line(row + count));
     for (int row = bottom - count; row < bottom; ++row)
-        blankLine(line(row), m_columns, blank);
+        blankLine(line(row), columns_, blank);
 }
 
 void TerminalScreen::scrollDown(int top, int bottom, int count, const TerminalCell& blank) {
-    top = qBound(0, top, m_rows);
-    bottom = qBound(top, bottom, m_rows);
+    top = qBound(0, top, rows_);
+    bottom = qBound(top, bottom, rows_);
     count = qMin(count, bottom - top);
     if (count <= 0)
         return;
-    if (top == 0 && bottom == m_rows) {
+    if (top == 0 && bottom == rows_) {
         for (int i = 0; i < count; ++i) {
-            m_top = slot(m_rows - 1);
-            blankLine(line(0), m_columns, blank);
+            top_ = slot(rows_ - 1);
+            blankLine(line(0), columns_, blank);
         }
         return;
     }
     for (int row = bottom - 1; row >= top + count; --row)
         std::swap(line(row), line(row - count));
     for (int row = top; row < top + count; ++row)
-        blankLine(line(row), m_columns, blank);
+        blankLine(line(row), columns_, blank);
 }
 
 std::vector<TerminalLine> TerminalScreen::takeLines() {
     std::vector<TerminalLine> lines;
-    lines.reserve(size_t(m_rows));
-    for (int row = 0; row < m_rows; ++row)
+    lines.reserve(size_t(rows_));
+    for (int row = 0; row < rows_; ++row)
         lines.push_back(std::move(line(row)));
     return lines;
 }
 
 void TerminalScreen::setLines(int rows, int columns, std::vector<TerminalLine> lines,
                               const TerminalCell& blank) {
-    m_rows = qMax(1, rows);
-    m_columns = qMax(1, columns);
-    m_top = 0;
-    lines.resize(size_t(m_rows));
-    m_lines = std::move(lines);
-    for (TerminalLine& line : m_lines) {
-        if (line.cells.size() != size_t(m_columns)) {
+    rows_ = qMax(1, rows);
+    columns_ = qMax(1, columns);
+    top_ = 0;
+    lines.resize(size_t(rows_));
+    lines_ = std::move(lines);
+    for (TerminalLine& line : lines_) {
+        if (line.cells.size() != size_t(columns_)) {
             const bool empty = line.cells.empty();
-            line.cells.resize(size_t(m_columns), blank);
+            line.cells.resize(size_t(columns_), blank);
             if (empty)
                 line.wrapped = false;
             // A wide character cut in half at the new edge goes.

@@ -13,10 +13,10 @@ class TerminalScreen {
 public:
     TerminalScreen(int rows, int columns);
 
-    int rows() const { return m_rows; }
-    int columns() const { return m_columns; }
-    TerminalLine& line(int row) { return m_lines[slot(row)]; }
-    const TerminalLine& line(int row) const { return m_lines[slot(row)]; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    TerminalLine& line(int row) { return lines_[slot(row)]; }
+    const TerminalLine& line(int row) const { return lines_[slot(row)]; }
 
     void clear(const TerminalCell& blank);
     // Rows [top, bottom) move up by `count`; the rows leaving at the top go into
@@ -36,12 +36,12 @@ public:
 
 private:
     int slot(int row) const {
-        const int s = m_top + row;
-        return s >= m_rows ? s - m_rows : s;
+        const int s = top_ + row;
+        return s >= rows_ ? s - rows_ : s;
     }
 
-    int m_rows;
-    int m_columns;
-    int m_top = 0;
-    std::vector<TerminalLine> m_lines;
+    int rows_;
+    int columns_;
+    int top_ = 0;
+    std::vector<TerminalLine> lines_;
 };

@@ -3,32 +3,32 @@
 #include <utility>
 
 TerminalScrollback::TerminalScrollback(int capacity)
-    : m_capacity(qMax(1, capacity))
-    , m_lines(size_t(m_capacity)) {}
+    : capacity_(qMax(1, capacity))
+    , lines_(size_t(capacity_)) {}
 
 void TerminalScrollback::push(TerminalLine& line) {
     int target;
-    if (m_size < m_capacity) {
-        target = slot(m_size);
-        ++m_size;
+    if (size_ < capacity_) {
+        target = slot(size_);
+        ++size_;
     } else {
-        target = m_start;
-        m_start = slot(1);
-        ++m_dropped;
+        target = start_;
+        start_ = slot(1);
+        ++dropped_;
     }
-    std::swap(m_lines[size_t(target)], line);
+    std::swap(lines_[size_t(target)], line);
 }
 
 void TerminalScrollback::clear() {
-    m_dropped += m_size;
-    m_start = 0;
-    m_size = 0;
+    dropped_ += size_;
+    start_ = 0;
+    size_ = 0;
 }
 
 void TerminalScrollback::assign(std::vector<TerminalLine> lines) {
     clear();
-    const size_t skip = lines.size() > size_t(m_capacity) ? lines.size() - size_t(m_capacity) : 0;
-    m_dropped += qint64(skip);
+    const size_t skip = lines.size() > size_t(capacity_) ? lines.size() - size_t(capacity_) : 0;
+    dropped_ += qint64(skip);
     for (size_t i = skip; i < lines.size(); ++i)
         push(lines[i]);
 }

@@ -12,13 +12,13 @@ class TerminalScrollback {
 public:
     explicit TerminalScrollback(int capacity);
 
-    int capacity() const { return m_capacity; }
-    int size() const { return m_size; }
+    int capacity() const { return capacity_; }
+    int size() const { return size_; }
     // 0 is the oldest line.
-    const TerminalLine& line(int index) const { return m_lines[slot(index)]; }
-    TerminalLine& line(int index) { return m_lines[slot(index)]; }
+    const TerminalLine& line(int index) const { return lines_[slot(index)]; }
+    TerminalLine& line(int index) { return lines_[slot(index)]; }
     // How many lines have been dropped off the old end since the start.
-    qint64 dropped() const { return m_dropped; }
+    qint64 dropped() const { return dropped_; }
 
     // Takes over `line` as the newest line; `line` is left with storage to reuse.
     void push(TerminalLine& line);
@@ -29,13 +29,13 @@ public:
 
 private:
     int slot(int index) const {
-        const int s = m_start + index;
-        return s >= m_capacity ? s - m_capacity : s;
+        const int s = start_ + index;
+        return s >= capacity_ ? s - capacity_ : s;
     }
 
-    int m_capacity;
-    std::vector<TerminalLine> m_lines;
-    int m_start = 0;
-    int m_size = 0;
-    qint64 m_dropped = 0;
+    int capacity_;
+    std::vector<TerminalLine> lines_;
+    int start_ = 0;
+    int size_ = 0;
+    qint64 dropped_ = 0;
 };

@@ -27,34 +27,34 @@ bool isWordCell(const TerminalEmulator& emulator, int index, int column) {
 } // namespace
 
 void TerminalSelection::begin(TerminalPoint at, Unit unit, const TerminalEmulator& emulator) {
-    m_unit = unit;
-    m_anchor = at;
-    m_extent = at;
+    unit_ = unit;
+    anchor_ = at;
+    extent_ = at;
     update(emulator);
 }
 
 void TerminalSelection::extend(TerminalPoint to, const TerminalEmulator& emulator) {
-    m_extent = to;
+    extent_ = to;
     update(emulator);
 }
 
 void TerminalSelection::selectAll(const TerminalEmulator& emulator) {
-    m_unit = Unit::Character;
-    m_anchor = {emulator.firstLineNumber(), 0};
-    m_extent = {emulator.firstLineNumber() + emulator.lineCount() - 1, emulator.columns()};
+    unit_ = Unit::Character;
+    anchor_ = {emulator.firstLineNumber(), 0};
+    extent_ = {emulator.firstLineNumber() + emulator.lineCount() - 1, emulator.columns()};
     update(emulator);
 }
 
 void TerminalSelection::clear() {
-    m_start = {};
-    m_end = {};
+    start_ = {};
+    end_ = {};
 }
 
 void TerminalSelection::update(const TerminalEmulator& emulator) {
-    TerminalPoint from = qMin(m_anchor, m_extent);
-    TerminalPoint to = qMax(m_anchor, m_extent);
+    TerminalPoint from = qMin(anchor_, extent_);
+    TerminalPoint to = qMax(anchor_, extent_);
     const int columns = emulator.columns();
-    switch (m_unit) {
+    switch (unit_) {
     case Unit::Character:
         break;
     case Unit::Word: {
@@ -96,30 +96,30 @@ void TerminalSelection::update(const TerminalEmulator& emulator) {
         break;
     }
     }
-    m_start = from;
-    m_end = to;
+    start_ = from;
+    end_ = to;
 }
 
 bool TerminalSelection::contains(qint64 line, int column) const {
     const TerminalPoint cell{line, column};
-    return m_start <= cell && cell < m_end;
+    return start_ <= cell && cell < end_;
 }
 
 bool TerminalSelection::touches(qint64 first, qint64 last) const {
-    return !isEmpty() && first <= m_end.line && last >= m_start.line;
+    return !isEmpty() && first <= end_.line && last >= start_.line;
 }
 
 QString TerminalSelection::text(const TerminalEmulator& emulator) const {
     if (isEmpty())
         return QString();
-    const qint64 firstLine = qMax(m_start.line, emulator.firstLineNumber());
-    const qint64 lastLine = qMin(m_end.line, emulator.firstLineNumber() + emulator.lineCount() - 1);
+    const qint64 firstLine = qMax(start_.line, emulator.firstLineNumber());
+    const qint64 lastLine = qMin(end_.line, emulator.firstLineNumber() + emulator.lineCount() - 1);
     const int columns = emulator.columns();
     QString text;
     for (qint64 line = firstLine; line <= lastLine; ++line) {
         const int index = int(line - emulator.firstLineNumber());
-        const int from = line == m_start.line ? m_start.column : 0;
-        const int to = line == m_end.line ? m_end.column : columns;
+        const int from = line == start_.line ? start_.column : 0;
+        const int to = line == end_.line ? end_.column : columns;
         QString part = emulator.cellsText(index, from, to);
         const bool joined = to >= columns && emulator.line(index).wrapped && line < lastLine;
         if (!joined) {

@@ -26,9 +26,9 @@ public:
     void selectAll(const TerminalEmulator& emulator);
     void clear();
 
-    bool isEmpty() const { return !(m_start < m_end); }
-    TerminalPoint start() const { return m_start; }
-    TerminalPoint end() const { return m_end; }
+    bool isEmpty() const { return !(start_ < end_); }
+    TerminalPoint start() const { return start_; }
+    TerminalPoint end() const { return end_; }
     bool contains(qint64 line, int column) const;
     // Whether any of lines [first, last] is part of the selection.
     bool touches(qint64 first, qint64 last) const;
@@ -39,9 +39,9 @@ public:
 private:
     void update(const TerminalEmulator& emulator);
 
-    Unit m_unit = Unit::Character;
-    TerminalPoint m_anchor;
-    TerminalPoint m_extent;
-    TerminalPoint m_start;
-    TerminalPoint m_end;
+    Unit unit_ = Unit::Character;
+    TerminalPoint anchor_;
+    TerminalPoint extent_;
+    TerminalPoint start_;
+    TerminalPoint end_;
 };

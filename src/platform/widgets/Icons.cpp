@@ -59,8 +59,8 @@ QImage render(const QString& name, QSize pixelSize, const QColor& tint) {
 class TintedIconEngine : public QIconEngine {
 public:
     TintedIconEngine(const QString& name, const QColor& tint)
-        : m_name(name)
-        , m_tint(tint) {}
+        : name_(name)
+        , tint_(tint) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
@@ -71,18 +71,18 @@ public:
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-        QColor tint = m_tint;
+        QColor tint = tint_;
         if (mode == QIcon::Disabled)
             tint.setAlphaF(tint.alphaF() * 0.4f);
-        return QPixmap::fromImage(render(m_name, size, tint));
+        return QPixmap::fromImage(render(name_, size, tint));
     }
 
-    QIconEngine* clone() const override { return new TintedIconEngine(m_name, m_tint); }
-    QString iconName() override { return m_name; }
+    QIconEngine* clone() const override { return new TintedIconEngine(name_, tint_); }
+    QString iconName() override { return name_; }
 
 private:
-    QString m_name;
-    QColor m_tint;
+    QString name_;
+    QColor tint_;
 };
 
 } // namespace

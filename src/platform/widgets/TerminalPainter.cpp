@@ -51,41 +51,41 @@ void TerminalPainter::setFont(const QFont& font) {
         face.setKerning(false);
         face.setBold(i & 1);
         face.setItalic(i & 2);
-        m_shapedFaces[i] = face;
+        shapedFaces_[i] = face;
         face.setStyleStrategy(QFont::PreferNoShaping);
-        m_faces[i] = face;
+        faces_[i] = face;
     }
-    const QFontMetricsF metrics(m_faces[0]);
-    m_cellWidth = qMax<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    m_cellHeight = qMax(1, qCeil(metrics.height()));
-    m_ascent = qRound(metrics.ascent());
-    m_lineWidth = qMax<qreal>(1, metrics.lineWidth());
-    m_inFont.clear();
+    const QFontMetricsF metrics(faces_[0]);
+    cellWidth_ = qMax<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    cellHeight_ = qMax(1, qCeil(metrics.height()));
+    ascent_ = qRound(metrics.ascent());
+    lineWidth_ = qMax<qreal>(1, metrics.lineWidth());
+    inFont_.clear();
 }
 
 bool TerminalPainter::inFont(char32_t c) const {
     if (c >= 0x20 && c < 0x7F)
         return true;
-    const auto found = m_inFont.constFind(c);
-    if (found != m_inFont.constEnd())
+    const auto found = inFont_.constFind(c);
+    if (found != inFont_.constEnd())
         return found.value();
-    const bool has = QFontMetricsF(m_faces[0]).inFontUcs4(c);
-    m_inFont.insert(c, has);
+    const bool has = QFontMetricsF(faces_[0]).inFontUcs4(c);
+    inFont_.insert(c, has);
     return has;
 }
 
 const QFont& TerminalPainter::face(quint16 attrs, bool shaped) const {
     const int index =
         (attrs & CellAttribute::Bold ? 1 : 0) | (attrs & CellAttribute::Italic ? 2 : 0);
-    return shaped ? m_shapedFaces[index] : m_faces[index];
+    return shaped ? shapedFaces_[index] : faces_[index];
 }
 
 void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulator,
                                const TerminalLine& line, int y, const RowMarks& marks,
                                const Colors& colors, CursorStyle cursorStyle) const {
     const int columns = int(line.cells.size());
-    const qreal cw = m_cellWidth;
-    const int baseline = y + m_ascent;
+    const qreal cw = cellWidth_;
+    const int baseline = y + ascent_;
     const auto selected = [&](int col) {
         return col >= marks.selectionStart && col < marks.selectionEnd;
     };
@@ -109,7 +109,7 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
         while (end < columns && lookAt(end).bg == bg)
             ++end;
         if (bg != colors.palette->background())
-            painter.fillRect(QRectF(col * cw, y, (end - col) * cw, m_cellHeight), QColor(bg));
+            painter.fillRect(QRectF(col * cw, y, (end - col) * cw, cellHeight_), QColor(bg));
         col = end;
     }
 
@@ -171,20 +171,20 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
             continue;
         const QColor fg(lookAt(col).fg);
         const qreal x = col * cw;
-        const qreal underline = baseline + m_lineWidth + 1;
+        const qreal underline = baseline + lineWidth_ + 1;
         if ((cell.attrs & CellAttribute::Underline) || link)
-            painter.fillRect(QRectF(x, underline, cw, m_lineWidth), fg);
+            painter.fillRect(QRectF(x, underline, cw, lineWidth_), fg);
         if (cell.attrs & CellAttribute::DoubleUnderline) {
-            painter.fillRect(QRectF(x, underline, cw, m_lineWidth), fg);
-            painter.fillRect(QRectF(x, underline + 2 * m_lineWidth, cw, m_lineWidth), fg);
+            painter.fillRect(QRectF(x, underline, cw, lineWidth_), fg);
+            painter.fillRect(QRectF(x, underline + 2 * lineWidth_, cw, lineWidth_), fg);
         }
         if (cell.attrs & CellAttribute::Strike)
-            painter.fillRect(QRectF(x, y + m_cellHeight / 2.0, cw, m_lineWidth), fg);
+            painter.fillRect(QRectF(x, y + cellHeight_ / 2.0, cw, lineWidth_), fg);
     }
 
     if (marks.cursorColumn >= 0 && marks.cursorColumn < columns) {
         const bool wide = line.cells[size_t(marks.cursorColumn)].attrs & CellAttribute::Wide;
-        const QRectF cell(marks.cursorColumn * cw, y, (wide ? 2 : 1) * cw, m_cellHeight);
+        const QRectF cell(marks.cursorColumn * cw, y, (wide ? 2 : 1) * cw, cellHeight_);
         const QColor cursor(colors.cursor);
         switch (cursorStyle) {
         case CursorStyle::Block:
@@ -196,11 +196,11 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
             break;
         case CursorStyle::Underline:
             painter.fillRect(
-                QRectF(cell.left(), cell.bottom() - 2 * m_lineWidth, cell.width(), 2 * m_lineWidth),
+                QRectF(cell.left(), cell.bottom() - 2 * lineWidth_, cell.width(), 2 * lineWidth_),
                 cursor);
             break;
         case CursorStyle::Bar:
-            painter.fillRect(QRectF(cell.left(), cell.top(), 2 * m_lineWidth, cell.height()),
+            painter.fillRect(QRectF(cell.left(), cell.top(), 2 * lineWidth_, cell.height()),
                              cursor);
             break;
         }
@@ -212,11 +212,11 @@ void TerminalPainter::paintPreedit(QPainter& painter, const QString& text, int c
     int cells = 0;
     for (const char32_t c : text.toUcs4())
         cells += isWide(c) ? 2 : 1;
-    const QRectF area(column * m_cellWidth, y, cells * m_cellWidth, m_cellHeight);
+    const QRectF area(column * cellWidth_, y, cells * cellWidth_, cellHeight_);
     painter.fillRect(area, QColor(colors.palette->background()));
-    painter.setFont(m_shapedFaces[0]);
+    painter.setFont(shapedFaces_[0]);
     painter.setPen(QColor(colors.palette->foreground()));
-    painter.drawText(QPointF(area.left(), y + m_ascent), text);
-    painter.fillRect(QRectF(area.left(), y + m_ascent + m_lineWidth + 1, area.width(), m_lineWidth),
+    painter.drawText(QPointF(area.left(), y + ascent_), text);
+    painter.fillRect(QRectF(area.left(), y + ascent_ + lineWidth_ + 1, area.width(), lineWidth_),
                      QColor(colors.palette->foreground()));
 }

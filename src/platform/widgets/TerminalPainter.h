@@ -32,9 +32,9 @@ public:
 
     // Derives the bold, italic and bold-italic faces and the cell size from `font`.
     void setFont(const QFont& font);
-    const QFont& font() const { return m_faces[0]; }
-    qreal cellWidth() const { return m_cellWidth; }
-    int cellHeight() const { return m_cellHeight; }
+    const QFont& font() const { return faces_[0]; }
+    qreal cellWidth() const { return cellWidth_; }
+    int cellHeight() const { return cellHeight_; }
 
     void paintRow(QPainter& painter, const TerminalEmulator& emulator, const TerminalLine& line,
                   int y, const RowMarks& marks, const Colors& colors,
@@ -47,11 +47,11 @@ private:
     bool inFont(char32_t c) const;
     const QFont& face(quint16 attrs, bool shaped) const;
 
-    QFont m_faces[4];       // regular, bold, italic, bold italic; runs of simple characters
-    QFont m_shapedFaces[4]; // the same with shaping, for characters drawn one by one
-    qreal m_cellWidth = 8;
-    int m_cellHeight = 16;
-    int m_ascent = 12;
-    qreal m_lineWidth = 1;
-    mutable QHash<char32_t, bool> m_inFont;
+    QFont faces_[4];       // regular, bold, italic, bold italic; runs of simple characters
+    QFont shapedFaces_[4]; // the same with shaping, for characters drawn one by one
+    qreal cellWidth_ = 8;
+    int cellHeight_ = 16;
+    int ascent_ = 12;
+    qreal lineWidth_ = 1;
+    mutable QHash<char32_t, bool> inFont_;
 };

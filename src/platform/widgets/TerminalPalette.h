@@ -16,14 +16,14 @@ public:
     void setAnsiColors(const QList<TerminalColor>& colors);
     void setDefaults(const QColor& background, const QColor& foreground);
 
-    QRgb background() const { return m_background; }
-    QRgb foreground() const { return m_foreground; }
-    QRgb indexed(int index) const { return m_indexed[index & 0xFF]; }
+    QRgb background() const { return background_; }
+    QRgb foreground() const { return foreground_; }
+    QRgb indexed(int index) const { return indexed_[index & 0xFF]; }
     // A packed cell colour (see CellColor) as RGB.
     QRgb resolve(quint32 color, bool isBackground) const;
 
 private:
-    QRgb m_indexed[256];
-    QRgb m_background;
-    QRgb m_foreground;
+    QRgb indexed_[256];
+    QRgb background_;
+    QRgb foreground_;
 };
