@@ -194,45 +194,31 @@ QByteArray key(TerminalKey key, TerminalModifiers modifiers, const TerminalInput
     case TerminalKey::PageDown:
         return tildeKey(6, modifiers);
     case TerminalKey::F1:
-        return letterKey('P', modifiers, true);
     case TerminalKey::F2:
-        return letterKey('Q', modifiers, true);
     case TerminalKey::F3:
-        return letterKey('R', modifiers, true);
     case TerminalKey::F4:
-        return letterKey('S', modifiers, true);
+        return letterKey("PQRS"[int(key) - int(TerminalKey::F1)], modifiers, true);
     case TerminalKey::F5:
-        return tildeKey(15, modifiers);
     case TerminalKey::F6:
-        return tildeKey(17, modifiers);
     case TerminalKey::F7:
-        return tildeKey(18, modifiers);
     case TerminalKey::F8:
-        return tildeKey(19, modifiers);
     case TerminalKey::F9:
-        return tildeKey(20, modifiers);
     case TerminalKey::F10:
-        return tildeKey(21, modifiers);
     case TerminalKey::F11:
-        return tildeKey(23, modifiers);
     case TerminalKey::F12:
-        return tildeKey(24, modifiers);
     case TerminalKey::F13:
-        return tildeKey(25, modifiers);
     case TerminalKey::F14:
-        return tildeKey(26, modifiers);
     case TerminalKey::F15:
-        return tildeKey(28, modifiers);
     case TerminalKey::F16:
-        return tildeKey(29, modifiers);
     case TerminalKey::F17:
-        return tildeKey(31, modifiers);
     case TerminalKey::F18:
-        return tildeKey(32, modifiers);
     case TerminalKey::F19:
-        return tildeKey(33, modifiers);
-    case TerminalKey::F20:
-        return tildeKey(34, modifiers);
+    case TerminalKey::F20: {
+        // The VT220's numbers, with its gaps.
+        static constexpr int numbers[] = {15, 17, 18, 19, 20, 21, 23, 24,
+                                          25, 26, 28, 29, 31, 32, 33, 34};
+        return tildeKey(numbers[int(key) - int(TerminalKey::F5)], modifiers);
+    }
     case TerminalKey::Keypad0:
     case TerminalKey::Keypad1:
     case TerminalKey::Keypad2:
