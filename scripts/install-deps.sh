@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The one list of Debian packages that building, running and testing Kelvo need.
+# The Debian packages Kelvo needs, in named lists. With no argument: what building and running
+# need. Each argument adds a list: `test` what only the tests need.
 # Installs only what is missing; refreshes the package lists only when it must install.
 set -euo pipefail
 
-packages=(
+build_and_run=(
     build-essential
     cmake
     ninja-build
@@ -15,8 +16,24 @@ packages=(
     libvterm-dev
     fonts-noto-cjk
     openssh-client
+)
+
+# A loopback ssh server for the sessions' tests. Never for running: on a systemd machine
+# installing it enables and starts an ssh server.
+test=(
     openssh-server
 )
+
+packages=("${build_and_run[@]}")
+for list in "$@"; do
+    case "$list" in
+    test) packages+=("${test[@]}") ;;
+    *)
+        echo "install-deps.sh: unknown list '$list' (known: test)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
