@@ -11,7 +11,7 @@ build_and_run=(
     pkg-config
     qt6-base-dev
     qt6-base-dev-tools
-    libqt6svg6-dev
+    qt6-svg-dev
     libgl-dev
     libvterm-dev
     fonts-noto-cjk
@@ -20,14 +20,14 @@ build_and_run=(
 
 # A loopback ssh server for the sessions' tests. Never for running: on a systemd machine
 # installing it enables and starts an ssh server.
-test=(
+tests_only=(
     openssh-server
 )
 
 packages=("${build_and_run[@]}")
 for list in "$@"; do
     case "$list" in
-    test) packages+=("${test[@]}") ;;
+    test) packages+=("${tests_only[@]}") ;;
     *)
         echo "install-deps.sh: unknown list '$list' (known: test)" >&2
         exit 2

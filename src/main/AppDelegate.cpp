@@ -68,9 +68,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         Snapshot::run(*this, qEnvironmentVariable("KELVO_SNAPSHOT"));
         return;
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    raiseWindow();
     tellAboutTheHostsFile();
 }
 
