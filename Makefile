@@ -1,4 +1,5 @@
-# Thin wrappers around CMake; every target installs what is missing first.
+# Thin wrappers around CMake; every target installs what is missing first: what building and
+# running need, and for the test targets also what only the tests need.
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 FUZZ_DIR       ?= build-fuzz
@@ -6,12 +7,15 @@ FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc)
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps configure build test test-sanitizers fuzz run bench clean format
+.PHONY: all deps deps-test configure build test test-sanitizers fuzz run bench clean format
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
+
+deps-test: deps
+	@bash scripts/install-deps.sh test
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
@@ -19,10 +23,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: deps-test build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-test-sanitizers: deps
+test-sanitizers: deps-test
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)

@@ -1,28 +1,46 @@
 #!/usr/bin/env bash
-# The one list of Debian packages that building, running and testing Kelvo need; with the
-# argument "fuzz", also what the fuzz targets need.
+# The Debian packages Kelvo needs, in named lists. With no argument: what building and running
+# need. Each argument adds a list: `test` what only the tests need, `fuzz` what the fuzz
+# targets need.
 # Installs only what is missing; refreshes the package lists only when it must install.
 set -euo pipefail
 
-packages=(
+build_and_run=(
     build-essential
     cmake
     ninja-build
     pkg-config
     qt6-base-dev
     qt6-base-dev-tools
-    libqt6svg6-dev
+    qt6-svg-dev
     libgl-dev
     libvterm-dev
     fonts-noto-cjk
     openssh-client
+)
+
+# A loopback ssh server for the sessions' tests. Never for running: on a systemd machine
+# installing it enables and starts an ssh server.
+tests_only=(
     openssh-server
 )
-fuzz_packages=(
+# The fuzz targets are built with clang and its libFuzzer runtime.
+fuzz=(
     clang
     libclang-rt-14-dev
 )
-[[ "${1:-}" == fuzz ]] && packages+=("${fuzz_packages[@]}")
+
+packages=("${build_and_run[@]}")
+for list in "$@"; do
+    case "$list" in
+    test) packages+=("${tests_only[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    *)
+        echo "install-deps.sh: unknown list '$list' (known: test, fuzz)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -9,6 +9,21 @@
 #include <QSaveFile>
 #include <algorithm>
 
+namespace {
+
+// A short write is tried again for the rest, so that a failure comes with its reason.
+bool writeAll(QSaveFile& file, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+} // namespace
+
 HostStore& HostStore::shared() {
     static HostStore store;
     return store;
@@ -25,7 +40,7 @@ HostStore::HostStore(QObject* parent)
         if (loaded)
             setHosts(std::move(*loaded));
         else
-            keepUnreadableFile_ = true;
+            loadFailed_ = keepUnreadableFile_ = true;
     }
     reloadConfig();
 }
@@ -77,19 +92,31 @@ std::optional<HostEntry> HostStore::host(const QUuid& id) const {
 void HostStore::save() {
     if (readOnly_ || fileURL_.isEmpty())
         return;
+    QString error;
+    const bool written = writeFile(error);
+    if (!written && !saveFailing_)
+        Q_EMIT saveFailed(error);
+    saveFailing_ = !written;
+}
+
+bool HostStore::writeFile(QString& error) {
     QDir().mkpath(QFileInfo(fileURL_).absolutePath());
     const QByteArray bytes = HostsFile::encode(hosts_);
     // A file that existed but did not load may hold hosts the user still wants: never
     // overwrite it; when it cannot be moved aside, keep the change in memory only.
     if (keepUnreadableFile_) {
-        if (!HostsFile::moveAside(fileURL_))
-            return;
+        if (!HostsFile::moveAside(fileURL_, &error))
+            return false;
         keepUnreadableFile_ = false;
     }
+    // Unbuffered, so that a short write (a full disk) shows here: a buffered QSaveFile
+    // flushes at commit() and commits a truncated file as a success.
     QSaveFile file(fileURL_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return;
-    file.commit();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(file, bytes) &&
+        file.commit())
+        return true;
+    error = file.errorString();
+    return false;
 }
 
 void HostStore::reloadConfig() {

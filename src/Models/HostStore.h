@@ -44,8 +44,13 @@ public:
     // The first record with that id.
     std::optional<HostEntry> host(const QUuid& id) const;
 
-    // Writes the hosts file atomically; fails silently. A file that existed but failed to
-    // load is first kept beside it as "hosts.json.broken-<timestamp>".
+    // True when the hosts file existed but could not be read or was rejected: none of its
+    // hosts were loaded, and the first save keeps it beside the new one (see save()).
+    bool loadFailed() const { return loadFailed_; }
+
+    // Writes the hosts file atomically. A file that existed but failed to load is first kept
+    // beside it as "hosts.json.broken-<timestamp>". A failure leaves the old file whole and
+    // the change in memory, for the next save that succeeds; it is told by saveFailed().
     void save();
 
     // Reads the ssh configuration afresh and replaces configHosts (emits changed()).
@@ -54,11 +59,18 @@ public:
 Q_SIGNALS:
     // Emitted once for every write of hosts or configHosts, also when the value is unchanged.
     void changed();
+    // A save did not reach the file, for the system's reason. Once per run of failed saves:
+    // not again until a save has succeeded.
+    void saveFailed(const QString& reason);
 
 private:
+    bool writeFile(QString& error);
+
     QList<HostEntry> hosts_;
     QList<ConfigHost> configHosts_;
     bool readOnly_ = false;
     QString fileURL_;
+    bool loadFailed_ = false;
     bool keepUnreadableFile_ = false;
+    bool saveFailing_ = false;
 };

@@ -130,7 +130,7 @@ QByteArray HostsFile::encode(const QList<HostEntry>& hosts) {
     return out;
 }
 
-bool HostsFile::moveAside(const QString& path) {
+bool HostsFile::moveAside(const QString& path, QString* error) {
     if (!pathIsTaken(path))
         return true;
     const QString base = path + QStringLiteral(".broken-") +
@@ -139,5 +139,10 @@ bool HostsFile::moveAside(const QString& path) {
     for (int n = 2; pathIsTaken(target); ++n)
         target = base + u'-' + QString::number(n);
     // A rename needs no read permission, so even a file we could not open is kept.
-    return QFile::rename(path, target);
+    QFile file(path);
+    if (file.rename(target))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }

@@ -23,7 +23,8 @@ std::optional<QList<HostEntry>> decode(const QByteArray& bytes);
 QByteArray encode(const QList<HostEntry>& hosts);
 
 // Moves an existing file at `path` aside as "<path>.broken-<timestamp>" (a number is added
-// when that name is taken). True when the file is out of the way or there was none.
-bool moveAside(const QString& path);
+// when that name is taken). True when the file is out of the way or there was none; else
+// false, with the system's reason in `error` when one is given.
+bool moveAside(const QString& path, QString* error = nullptr);
 
 } // namespace HostsFile

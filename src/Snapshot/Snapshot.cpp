@@ -54,6 +54,10 @@ void firstStep(AppDelegate* app, const QString& dir) {
 
 } // namespace
 
+bool requested() {
+    return qEnvironmentVariableIsSet("KELVO_SNAPSHOT");
+}
+
 const QList<HostEntry>& samples() {
     return sampleList();
 }

@@ -14,6 +14,9 @@ class QWidget;
 
 namespace Snapshot {
 
+// Whether this run is the unattended mode: KELVO_SNAPSHOT is present, even empty.
+bool requested();
+
 // The demo hosts put into the store by the last prepare(), with their ids.
 const QList<HostEntry>& samples();
 

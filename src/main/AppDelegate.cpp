@@ -3,6 +3,7 @@
 #include "FontSize.h"
 #include "MainWindow.h"
 #include "QuickConnect.h"
+#include "StoreNotices.h"
 
 #include "HostEditor/HostEditorView.h"
 #include "Models/HostStore.h"
@@ -20,10 +21,6 @@
 #include <limits>
 
 namespace {
-bool unattended() {
-    return qEnvironmentVariableIsSet("KELVO_SNAPSHOT");
-}
-
 // Leaves the event loop without first asking the windows to close: QApplication::quit()
 // would, and the main window's close request closes a tab instead.
 void exitEventLoop() {
@@ -44,7 +41,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     Prefs::registerFontSizeDefault(FontSize::defaultSize);
-    if (unattended())
+    if (Snapshot::requested())
         Snapshot::prepare(store_);
     buildWindow();
     buildMainMenu();
@@ -67,10 +64,24 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->showEditor(host);
     };
 
-    if (unattended()) {
+    if (Snapshot::requested()) {
         Snapshot::run(*this, qEnvironmentVariable("KELVO_SNAPSHOT"));
         return;
     }
+    raiseWindow();
+    tellAboutTheHostsFile();
+}
+
+void AppDelegate::tellAboutTheHostsFile() {
+    if (store_.loadFailed())
+        StoreNotices::showUnreadableFile(window_.get(), store_.fileURL());
+    connect(&store_, &HostStore::saveFailed, this, [this](const QString& reason) {
+        StoreNotices::showFailedSave(window_.get(), store_.fileURL(), reason);
+    });
+}
+
+void AppDelegate::raiseWindow() {
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -150,7 +161,7 @@ bool AppDelegate::applicationShouldTerminate() {
     const auto& all = sessions_->sessions();
     const auto running =
         std::count_if(all.begin(), all.end(), [](const auto& s) { return s->running(); });
-    if (running < 1 || unattended())
+    if (running < 1 || Snapshot::requested())
         return true;
     QMessageBox question(window_.get());
     question.setWindowTitle(QStringLiteral("澜栖"));

@@ -24,8 +24,12 @@ public:
     ~AppDelegate() override;
 
     // Start-up: registers the font-size default, builds the window and its menu, installs
-    // the host list's callbacks, then shows the window (or hands over to the unattended mode).
+    // the host list's callbacks, then shows the window and tells of a hosts file that did not
+    // load (or hands over to the unattended mode, which shows nothing of the kind).
     void applicationDidFinishLaunching();
+
+    // Brings the main window to the front, restored when minimised.
+    void raiseWindow();
 
     MainWindow* window() const;
     HostStore& store() const { return store_; }
@@ -67,6 +71,8 @@ public:
 private:
     void buildWindow();
     void buildMainMenu();
+    // Tells the user of a hosts file that failed to load, and from now on of failed saves.
+    void tellAboutTheHostsFile();
     void connectHost(const HostEntry& host);
     void connectConfig(const ConfigHost& alias);
     void quickConnect(const QString& text);

@@ -1,7 +1,11 @@
 #include "AppDelegate.h"
+#include "SingleInstance.h"
 #include "TerminationSignals.h"
 
+#include "Snapshot/Snapshot.h"
+
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -9,7 +13,26 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
 
+    // Before the hosts file is read: a second Kelvo hands over to the first and ends. The
+    // unattended mode never touches the hosts file, so it neither claims nor yields.
+    SingleInstance instance;
+    if (!Snapshot::requested()) {
+        switch (instance.claimOrHandOver()) {
+        case SingleInstance::Outcome::HandedOver:
+            return 0;
+        case SingleInstance::Outcome::NoAnswer:
+            QMessageBox::critical(nullptr, QStringLiteral("澜栖"),
+                                  QStringLiteral("澜栖已经在运行，但没有应答。"));
+            return 1;
+        case SingleInstance::Outcome::Claimed:
+        case SingleInstance::Outcome::Unavailable:
+            break;
+        }
+    }
+
     AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &delegate,
+                     &AppDelegate::raiseWindow);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     // A signal cannot be asked a question: quit without the confirmation.

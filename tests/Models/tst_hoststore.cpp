@@ -4,7 +4,10 @@
 
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +44,112 @@ QStringList brokenCopies(const QString& folder) {
     return QDir(folder).entryList({"hosts.json.broken-*"}, QDir::AllEntries | QDir::Hidden);
 }
 
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Root writes through any permission bits: those failures can only be made for other users.
+bool permissionsBind() {
+    return ::geteuid() != 0;
+}
+
+// One real way for the hosts file's save to fail, made and undone on real files.
+enum class Breakage {
+    FolderIsAFile,   // a regular file where the data folder should be
+    DanglingSymlink, // hosts.json links into a folder that does not exist
+    ReadOnlyFolder,
+    ReadOnlyFile,
+    DiskFull, // the process may write no more than a few bytes to any file
+};
+
+class BrokenSave {
+public:
+    BrokenSave(Breakage breakage, const QString& folder)
+        : breakage_(breakage)
+        , folder_(folder)
+        , file_(folder + "/hosts.json")
+        , target_(QFileInfo(folder).absolutePath() + "/missing/hosts.json") {}
+    ~BrokenSave() {
+        if (applied_)
+            undo();
+    }
+
+    void apply() {
+        applied_ = true;
+        switch (breakage_) {
+        case Breakage::FolderIsAFile:
+            QVERIFY(QDir(folder_).removeRecursively());
+            writeFile(folder_, "in the way");
+            break;
+        case Breakage::DanglingSymlink:
+            QVERIFY(QDir(QFileInfo(target_).absolutePath()).removeRecursively());
+            QFile::remove(file_);
+            QVERIFY(QFile::link(target_, file_));
+            break;
+        case Breakage::ReadOnlyFolder:
+            QVERIFY(QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner));
+            break;
+        case Breakage::ReadOnlyFile:
+            QVERIFY(QFile::setPermissions(file_, QFile::ReadOwner));
+            break;
+        case Breakage::DiskFull:
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit_), 0);
+            sigxfsz_ = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = limit_;
+            small.rlim_cur = 16;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            break;
+        }
+    }
+
+    void undo() {
+        applied_ = false;
+        switch (breakage_) {
+        case Breakage::FolderIsAFile:
+            QVERIFY(QFile::remove(folder_));
+            break;
+        case Breakage::DanglingSymlink:
+            QVERIFY(QDir().mkpath(QFileInfo(target_).absolutePath()));
+            break;
+        case Breakage::ReadOnlyFolder:
+            QVERIFY(QFile::setPermissions(folder_,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            break;
+        case Breakage::ReadOnlyFile:
+            QVERIFY(QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner));
+            break;
+        case Breakage::DiskFull:
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit_), 0);
+            std::signal(SIGXFSZ, sigxfsz_);
+            break;
+        }
+    }
+
+    // What the failed saves must leave alone: the old file, or whatever stands in its place.
+    QByteArray untouched() const {
+        switch (breakage_) {
+        case Breakage::FolderIsAFile:
+            return readAll(folder_);
+        case Breakage::DanglingSymlink:
+            return QFileInfo(file_).symLinkTarget().toUtf8();
+        default:
+            return readAll(file_);
+        }
+    }
+
+private:
+    Breakage breakage_;
+    QString folder_;
+    QString file_;
+    QString target_;
+    rlimit limit_{};
+    void (*sigxfsz_)(int) = SIG_DFL;
+    bool applied_ = false;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Breakage)
 
 class TestHostStore : public QObject {
     Q_OBJECT
@@ -60,6 +168,7 @@ private Q_SLOTS:
     void rejectedFileIsKeptAtFirstSave_data();
     void rejectedFileIsKeptAtFirstSave();
     void unopenableFileIsKept();
+    void unopenableFileFailsTheLoad();
     void brokenCopyNeverOverwritten();
     void missingFileKeepsNothing();
 
@@ -67,7 +176,11 @@ private Q_SLOTS:
     void roundTrip();
     void lowerCaseIdWrittenUpperCase();
     void saveCreatesFolder();
-    void saveFailureIsSilentAndRetried();
+    void failedSaveIsToldOncePerRunOfFailures_data();
+    void failedSaveIsToldOncePerRunOfFailures();
+    void unreadableFileThatCannotBeMovedAsideIsAFailedSave();
+    void loadFailedOnlyForAFileThatDidNotLoad_data();
+    void loadFailedOnlyForAFileThatDidNotLoad();
     void readOnlyWritesNothing();
 
     void upsertKeepsPositionOrAppends();
@@ -298,18 +411,100 @@ void TestHostStore::saveCreatesFolder() {
     QCOMPARE(names(HostStore().hosts()), QStringList{"a"});
 }
 
-void TestHostStore::saveFailureIsSilentAndRetried() {
-    // A regular file where the folder should be: neither the folder nor the file can be made.
-    writeFile(folder_, "in the way");
+void TestHostStore::failedSaveIsToldOncePerRunOfFailures_data() {
+    QTest::addColumn<Breakage>("breakage");
+    QTest::addColumn<bool>("possible");
+    QTest::newRow("data folder is a file") << Breakage::FolderIsAFile << true;
+    QTest::newRow("dangling symlink") << Breakage::DanglingSymlink << true;
+    QTest::newRow("disk full") << Breakage::DiskFull << true;
+    QTest::newRow("read-only folder") << Breakage::ReadOnlyFolder << permissionsBind();
+    QTest::newRow("read-only file") << Breakage::ReadOnlyFile << permissionsBind();
+}
+
+void TestHostStore::failedSaveIsToldOncePerRunOfFailures() {
+    QFETCH(Breakage, breakage);
+    QFETCH(bool, possible);
+    if (!possible)
+        QSKIP("running as root, which writes regardless of permissions");
+    {
+        HostStore before;
+        before.upsert(named("old"));
+    }
+    BrokenSave broken(breakage, folder_);
+    broken.apply();
+    const QByteArray untouched = broken.untouched();
+
     HostStore store;
+    const QStringList expected = names(store.hosts()) + QStringList{"a", "b"};
+    QSignalSpy failed(&store, &HostStore::saveFailed);
     store.upsert(named("a"));
     store.upsert(named("b"));
-    QCOMPARE(names(store.hosts()), (QStringList{"a", "b"}));
-    QCOMPARE(readAll(folder_), QByteArray("in the way"));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+    QCOMPARE(broken.untouched(), untouched);
+    QCOMPARE(names(store.hosts()), expected);
 
-    QVERIFY(QFile::remove(folder_));
+    // The next save that can write takes every change with it, and says nothing.
+    broken.undo();
     store.remove(QUuid::createUuid());
-    QCOMPARE(names(HostStore().hosts()), (QStringList{"a", "b"}));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(names(HostStore().hosts()), expected);
+    QCOMPARE(entries(folder_), QStringList{"hosts.json"});
+
+    // A new run of failures is told again.
+    broken.apply();
+    store.upsert(named("c"));
+    QCOMPARE(failed.count(), 2);
+}
+
+void TestHostStore::unreadableFileThatCannotBeMovedAsideIsAFailedSave() {
+    if (!permissionsBind())
+        QSKIP("running as root, which renames regardless of permissions");
+    writeFile(file_, "not json");
+    HostStore store;
+    BrokenSave broken(Breakage::ReadOnlyFolder, folder_);
+    broken.apply();
+    QSignalSpy failed(&store, &HostStore::saveFailed);
+    store.upsert(named("a"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(readAll(file_), QByteArray("not json"));
+    broken.undo();
+
+    store.save();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(brokenCopies(folder_).size(), 1);
+    QCOMPARE(names(HostStore().hosts()), QStringList{"a"});
+}
+
+void TestHostStore::loadFailedOnlyForAFileThatDidNotLoad_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("missing") << QByteArray() << false << false;
+    QTest::newRow("empty array") << QByteArray("[]") << true << false;
+    QTest::newRow("hosts") << QByteArray(R"([{"host":"a"}])") << true << false;
+    QTest::newRow("empty file") << QByteArray() << true << true;
+    QTest::newRow("not json") << QByteArray("[{") << true << true;
+    QTest::newRow("object at top") << QByteArray("{}") << true << true;
+}
+
+void TestHostStore::loadFailedOnlyForAFileThatDidNotLoad() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, present);
+    QFETCH(bool, failed);
+    if (present)
+        writeFile(file_, content);
+    HostStore store;
+    QCOMPARE(store.loadFailed(), failed);
+    // Still true once the first save has kept the file aside: it tells what the load found.
+    store.upsert(named("a"));
+    QCOMPARE(store.loadFailed(), failed);
+    QCOMPARE(HostStore().loadFailed(), false);
+}
+
+void TestHostStore::unopenableFileFailsTheLoad() {
+    QVERIFY(QDir().mkpath(file_));
+    QVERIFY(HostStore().loadFailed());
 }
 
 void TestHostStore::readOnlyWritesNothing() {

@@ -5,7 +5,6 @@
 #include "platform/widgets/TerminalView.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 
 class ThemeTest : public QObject {
     Q_OBJECT
@@ -91,11 +90,16 @@ void ThemeTest::fontRule() {
     QCOMPARE(font.pointSizeF(), size);
     if (QFontDatabase::hasFamily(QStringLiteral("SF Mono"))) {
         QCOMPARE(font.family(), QStringLiteral("SF Mono"));
-    } else {
-        QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        QCOMPARE(font.weight(), QFont::Normal);
-        QVERIFY(QFontInfo(font).fixedPitch());
+        return;
     }
+    // Whatever the machine's fixed font is, and whether Qt finds its glyphs of one width:
+    // the rule takes it as it stands, only at the size and the regular weight.
+    QFont expected = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    expected.setWeight(QFont::Normal);
+    expected.setPointSizeF(size);
+    QCOMPARE(font, expected);
+    QCOMPARE(font.family(), expected.family());
+    QCOMPARE(font.weight(), QFont::Normal);
 }
 
 void ThemeTest::fontWithoutPreferenceKeepsDefaultSize() {

@@ -38,6 +38,10 @@ private Q_SLOTS:
         QCOMPARE(hosts.readAll(), userHosts);
         // The demo window's geometry must not replace the user's.
         QVERIFY(!QFile::exists(kelvo.home() + QStringLiteral("/config/Kelvo/Kelvo.conf")));
+        // Nor does it claim to be the user's one Kelvo, which would turn away the real one.
+        QVERIFY(QDir(kelvo.home() + QStringLiteral("/runtime"))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                    .isEmpty());
     }
 
     void missingFolderWritesNothingAndStillQuits() {

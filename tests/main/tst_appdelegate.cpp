@@ -241,6 +241,15 @@ private Q_SLOTS:
             QTRY_VERIFY(!session->running());
     }
 
+    void raiseRestoresAMinimisedWindow() {
+        MainWindow* window = app->window();
+        window->showMinimized();
+        QVERIFY(window->isMinimized());
+        app->raiseWindow();
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+    }
+
     // Last: with no tab left, closing the window quits.
     void windowCloseClosesOneTabAtATimeThenTheWindow() {
         for (int i = 0; i < 3; ++i)

@@ -1,8 +1,9 @@
 // The real program: starts offscreen on a home with hosts and an ssh configuration, leaves
-// both untouched, and quits cleanly when asked.
+// both untouched, and quits cleanly when asked; one Kelvo per user.
 #include "KelvoProcess.h"
 #include "KelvoTest.h"
 
+#include <QLocalSocket>
 #include <csignal>
 
 namespace {
@@ -17,6 +18,32 @@ bool catchesSignal(pid_t pid, int signal) {
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     }
     return false;
+}
+
+// Whether a Kelvo of that home has claimed it and takes requests from later starts.
+bool listens(const kelvo::test::KelvoProcess& kelvo) {
+    QLocalSocket socket;
+    socket.connectToServer(kelvo.runtimeFile(QStringLiteral("kelvo.socket")));
+    return socket.waitForConnected(1000);
+}
+
+// Ends a Kelvo the way a logout does and checks that it ended cleanly.
+void terminate(QProcess& process) {
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// A later start of the same user must hand over to the running Kelvo and end with 0, which
+// it does only once the running one has answered that it raised its window.
+void expectHandOver(kelvo::test::KelvoProcess& kelvo) {
+    QProcess second;
+    QVERIFY(kelvo.start(second));
+    QVERIFY(second.waitForFinished(20000));
+    QVERIFY2(second.exitStatus() == QProcess::NormalExit, second.readAll().constData());
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(kelvo.process().state(), QProcess::Running);
 }
 
 } // namespace
@@ -54,6 +81,54 @@ private Q_SLOTS:
         QFile file(kelvo.hostsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), hosts);
+    }
+
+    void secondStartRaisesTheRunningKelvoAndEnds() {
+        kelvo::test::KelvoProcess kelvo;
+        const QByteArray hosts = "[{\"host\":\"10.0.0.1\"}]";
+        kelvo.writeFile("data/Kelvo/hosts.json", hosts);
+        QVERIFY(kelvo.start());
+        QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
+
+        expectHandOver(kelvo);
+        expectHandOver(kelvo);
+        terminate(kelvo.process());
+
+        QFile file(kelvo.hostsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), hosts);
+    }
+
+    void crashedKelvoDoesNotBlockTheNextStart() {
+        kelvo::test::KelvoProcess kelvo;
+        QVERIFY(kelvo.start());
+        QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
+        kelvo.process().kill();
+        QVERIFY(kelvo.process().waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(kelvo.runtimeFile(QStringLiteral("kelvo.socket"))));
+        QVERIFY(!listens(kelvo));
+
+        QVERIFY(kelvo.start());
+        QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
+        expectHandOver(kelvo);
+        terminate(kelvo.process());
+    }
+
+    void unattendedModeRunsBesideARunningKelvo() {
+        kelvo::test::KelvoProcess kelvo;
+        QVERIFY(kelvo.start());
+        QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
+
+        const QString out = kelvo.home() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        kelvo.environment().insert(QStringLiteral("KELVO_SNAPSHOT"), out);
+        QProcess snapshot;
+        QVERIFY(kelvo.start(snapshot));
+        QVERIFY(snapshot.waitForFinished(30000));
+        QCOMPARE(snapshot.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/main.png")));
+        QCOMPARE(kelvo.process().state(), QProcess::Running);
+        terminate(kelvo.process());
     }
 };
 

@@ -28,11 +28,11 @@ public:
         environment_.remove("KELVO_DATA");
         environment_.remove("KELVO_SNAPSHOT");
         environment_.remove("KELVO_LIVE");
-        process_.setProcessChannelMode(QProcess::MergedChannels);
     }
 
     QString home() const { return home_.path(); }
     QString hostsFile() const { return home_.path() + "/data/Kelvo/hosts.json"; }
+    QString runtimeFile(const QString& name) const { return home_.path() + "/runtime/" + name; }
     QProcessEnvironment& environment() { return environment_; }
     QProcess& process() { return process_; }
 
@@ -44,11 +44,15 @@ public:
             file.write(content);
     }
 
-    bool start() {
-        process_.setProcessEnvironment(environment_);
-        process_.setWorkingDirectory(home_.path());
-        process_.start(QStringLiteral(KELVO_BINARY_DIR "/src/main/kelvo"), {});
-        return process_.waitForStarted(10000);
+    bool start() { return start(process_); }
+
+    // Starts one more Kelvo in `process`, as the same user: same home, same environment.
+    bool start(QProcess& process) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setProcessEnvironment(environment_);
+        process.setWorkingDirectory(home_.path());
+        process.start(QStringLiteral(KELVO_BINARY_DIR "/src/main/kelvo"), {});
+        return process.waitForStarted(10000);
     }
 
 private:
