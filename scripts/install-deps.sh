@@ -14,6 +14,7 @@ packages=(
     libgl-dev
     libvterm-dev
     fonts-noto-cjk
+    qt6-translations-l10n
     openssh-client
     openssh-server
 )

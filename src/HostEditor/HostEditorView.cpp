@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +54,7 @@ HostEditorView::HostEditorView(const HostEntry& host, const QStringList& groups,
     : QDialog(parent)
     , host_(host)
     , onDone_(std::move(onDone)) {
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

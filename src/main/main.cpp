@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ChineseInterface.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
+    ChineseInterface::install(app);
 
     AppDelegate delegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
