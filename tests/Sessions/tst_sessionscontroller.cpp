@@ -545,6 +545,19 @@ private Q_SLOTS:
         Prefs::setFontSize(13);
     }
 
+    void separatorIsOnePixel() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto* separator = w.pane->findChild<QWidget*>(QStringLiteral("tabBarSeparator"));
+        QVERIFY(separator);
+        QCOMPARE(separator->height(), 1);
+        QCOMPARE(separator->mapTo(w.pane, QPoint(0, 0)), QPoint(0, 34));
+        QCOMPARE(separator->width(), w.pane->width());
+        const QImage line = separator->grab().toImage();
+        const QImage bar = w.pane->grab(QRect(0, 0, w.pane->width(), 34)).toImage();
+        QVERIFY(line.pixelColor(10, 0) != bar.pixelColor(10, 33));
+    }
+
     void fewTabsTakeTheirPreferredWidth() {
         Window w;
         QVERIFY(w.showActive());
