@@ -1,4 +1,5 @@
 // The list as a widget: overlays, double-click, and what survives a change of the store.
+#include "DarkPalette.h"
 #include "KelvoTest.h"
 #include "SidebarFixtures.h"
 
@@ -100,19 +101,6 @@ QColor inkOf(const QImage& image, const QRect& area, const QColor& background) {
         }
     }
     return ink;
-}
-
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(40, 40, 40));
-    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    palette.setColor(QPalette::Base, QColor(30, 30, 30));
-    palette.setColor(QPalette::Text, QColor(230, 230, 230));
-    palette.setColor(QPalette::Button, QColor(50, 50, 50));
-    palette.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 110, 110));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 110, 110));
-    return palette;
 }
 
 } // namespace
@@ -310,7 +298,7 @@ private Q_SLOTS:
         SidebarActions actions;
         SidebarView view(store, actions);
         if (dark)
-            view.setPalette(darkPalette());
+            view.setPalette(kelvo::test::darkPalette());
         view.resize(240, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
