@@ -438,10 +438,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.view.get()));
         HostEditorView* view = form.view.get();
 
-        const int partHeight =
+        const int usualHeight =
             advanced ? HostEditorView::expandedHeight : HostEditorView::collapsedHeight;
         QCOMPARE(view->width(), HostEditorView::formWidth);
-        QVERIFY(view->height() >= partHeight);
+        QVERIFY(view->height() >= usualHeight);
         auto* scroll = view->findChild<QScrollArea*>();
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
 
@@ -453,8 +453,8 @@ private Q_SLOTS:
         const QRect previewArea = rectIn(view->findChild<PreviewLabel*>("preview"), view);
         QVERIFY(view->rect().contains(noteArea));
         QVERIFY(noteArea.bottom() < previewArea.top());
-        // Past the Part's height, nothing is left over.
-        if (view->height() > partHeight) {
+        // Grown past its usual height, the form has nothing left over.
+        if (view->height() > usualHeight) {
             const QRect noteSection = rectIn(sectionOf(note), view);
             QVERIFY2(previewArea.top() - noteSection.bottom() <= 24,
                      qPrintable(QStringLiteral("%1 px between the note and the preview")
