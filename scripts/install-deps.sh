@@ -16,6 +16,7 @@ build_and_run=(
     libgl-dev
     libvterm-dev
     fonts-noto-cjk
+    qt6-translations-l10n
     openssh-client
 )
 

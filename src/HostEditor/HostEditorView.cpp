@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,18 +54,23 @@ HostEditorView::HostEditorView(const HostEntry& host, const QStringList& groups,
     : QDialog(parent)
     , host_(host)
     , onDone_(std::move(onDone)) {
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    // Only a window the screen cannot hold makes the form scroll: fitHeight() makes room.
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildForm(groups));
+    form_ = buildForm(groups);
+    form_->installEventFilter(this);
+    scroll->setWidget(form_);
+    bottomBar_ = buildBottomBar(isNew);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(scroll, 1);
-    root->addWidget(buildBottomBar(isNew));
+    root->addWidget(bottomBar_);
 
     // Only filled fields count: a field of spaces is filled too.
     setShowsAdvanced(!host.jumpHost.isEmpty() || !host.startupCommand.isEmpty() ||
@@ -90,7 +96,39 @@ void HostEditorView::setShowsAdvanced(bool shown) {
     advancedSection_->setVisible(shown);
     advancedHeader_->setIcon(
         disclosureIcon(shown, palette().color(QPalette::ButtonText), devicePixelRatioF()));
-    setFixedSize(formWidth, shown ? expandedHeight : collapsedHeight);
+    fitHeight();
+}
+
+void HostEditorView::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (!visible)
+        return;
+    // A value too long for its field opens at its beginning, not scrolled to its end. The
+    // first field is focused as by Tab, which selects it all: the selection runs backwards.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        const int length = int(field->text().size());
+        if (field->fontMetrics().horizontalAdvance(field->text()) <= field->contentsRect().width())
+            continue;
+        if (field->hasSelectedText() && field->selectedText() == field->text())
+            field->setSelection(length, -length);
+        else
+            field->setCursorPosition(0);
+    }
+}
+
+bool HostEditorView::eventFilter(QObject* watched, QEvent* event) {
+    // The note grows with its lines, and a font or style change moves everything.
+    if (watched == form_ && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QDialog::eventFilter(watched, event);
+}
+
+void HostEditorView::fitHeight() {
+    // The fixed heights hold while the form fits them; a style or font with taller fields
+    // gets the height it needs rather than a form that scrolls.
+    const int preferred = showAdvanced_ ? expandedHeight : collapsedHeight;
+    const int needed = form_->sizeHint().height() + bottomBar_->sizeHint().height();
+    setFixedSize(formWidth, std::max(preferred, needed));
 }
 
 void HostEditorView::pickKey() {
@@ -125,7 +163,7 @@ void HostEditorView::closeEvent(QCloseEvent* event) {
 QWidget* HostEditorView::buildForm(const QStringList& groups) {
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
-    layout->setContentsMargins(20, 16, 20, 8);
+    layout->setContentsMargins(20, 16, 20, 0);
     layout->setSpacing(12);
 
     firstField_ = addLineEdit(QStringLiteral("name"), QStringLiteral("可选，例如 生产-web1"),
@@ -133,6 +171,8 @@ QWidget* HostEditorView::buildForm(const QStringList& groups) {
     groupField_ = addLineEdit(QStringLiteral("group"), QStringLiteral("可选"), &HostEntry::group);
     layout->addWidget(buildSection(
         {{QStringLiteral("名称"), firstField_}, {QStringLiteral("分组"), buildGroupRow(groups)}}));
+    // Room the fixed height leaves over goes between the sections, not above the buttons.
+    layout->addStretch(1);
 
     QLineEdit* hostField =
         addLineEdit(QStringLiteral("host"), QStringLiteral("IP 或域名"), &HostEntry::host);
@@ -149,6 +189,7 @@ QWidget* HostEditorView::buildForm(const QStringList& groups) {
                                     {QStringLiteral("端口"), portField_},
                                     {QStringLiteral("用户"), userField},
                                     {QStringLiteral("私钥"), buildKeyRow()}}));
+    layout->addStretch(1);
 
     advancedHeader_ = new QToolButton;
     advancedHeader_->setObjectName(QStringLiteral("advanced"));
@@ -169,6 +210,7 @@ QWidget* HostEditorView::buildForm(const QStringList& groups) {
           addLineEdit(QStringLiteral("extraArgs"), QStringLiteral("例如 -L 8080:localhost:80"),
                       &HostEntry::extraArgs)}});
     layout->addWidget(advancedSection_);
+    layout->addStretch(1);
 
     noteField_ = new NoteEdit;
     noteField_->setObjectName(QStringLiteral("note"));
@@ -179,8 +221,24 @@ QWidget* HostEditorView::buildForm(const QStringList& groups) {
         fieldsChanged();
     });
     layout->addWidget(buildSection({{QStringLiteral("备注"), noteField_}}));
-    layout->addStretch(1);
+    alignLabels(form);
     return form;
+}
+
+void HostEditorView::alignLabels(QWidget* form) {
+    // One label column for every section, so that all fields start at the same place.
+    QList<QWidget*> labels;
+    for (const QFormLayout* section : form->findChildren<QFormLayout*>()) {
+        for (int row = 0; row < section->rowCount(); ++row) {
+            if (QLayoutItem* label = section->itemAt(row, QFormLayout::LabelRole))
+                labels.append(label->widget());
+        }
+    }
+    int width = 0;
+    for (const QWidget* label : std::as_const(labels))
+        width = std::max(width, label->sizeHint().width());
+    for (QWidget* label : std::as_const(labels))
+        label->setMinimumWidth(width);
 }
 
 QWidget* HostEditorView::buildSection(const QList<QPair<QString, QWidget*>>& rows) {
@@ -225,12 +283,17 @@ QWidget* HostEditorView::buildKeyRow() {
 
 QWidget* HostEditorView::buildBottomBar(bool isNew) {
     auto* bar = new QWidget;
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(20, 14, 20, 14);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(20, 14, 20, 14);
 
+    // A line of its own: the command gets the form's whole width.
     preview_ = new PreviewLabel;
     preview_->setObjectName(QStringLiteral("preview"));
-    layout->addWidget(preview_, 1);
+    column->addWidget(preview_);
+
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
+    layout->addStretch(1);
 
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("cancel"));

@@ -28,6 +28,8 @@ class HostEditorView : public QDialog {
 public:
     using Completion = std::function<void(const std::optional<HostEntry>&)>;
 
+    // The window is this wide, and this high with the advanced fields hidden or shown;
+    // higher only when the style's fields need more room.
     static constexpr int formWidth = 480;
     static constexpr int collapsedHeight = 470;
     static constexpr int expandedHeight = 590;
@@ -54,12 +56,16 @@ public:
     void pickKey();
 
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildForm(const QStringList& groups);
+    static void alignLabels(QWidget* form);
+    void fitHeight();
     QWidget* buildSection(const QList<QPair<QString, QWidget*>>& rows);
     QWidget* buildGroupRow(const QStringList& groups);
     QWidget* buildKeyRow();
@@ -75,6 +81,8 @@ private:
     bool finished_ = false;
     bool showAdvanced_ = false;
 
+    QWidget* form_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
     QLineEdit* firstField_ = nullptr;
     QLineEdit* groupField_ = nullptr;
     QLineEdit* portField_ = nullptr;

@@ -10,9 +10,9 @@
 #include "platform/widgets/KeyBindings.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +27,20 @@ qsizetype indexOf(const QList<std::shared_ptr<Session>>& sessions, const Session
                                     [session](const auto& s) { return s.get() == session; });
     return found == sessions.end() ? -1 : found - sessions.begin();
 }
+
+// The line between the tab bar and the terminals: one pixel of the text colour, faint like
+// a system separator in light and dark themes.
+class Hairline : public QWidget {
+public:
+    Hairline() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.15f);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
 
 } // namespace
 
@@ -62,15 +76,8 @@ SessionsController::SessionsController(QWidget* parent)
     barLayout->addWidget(newTerminalButton_, 0, Qt::AlignVCenter);
     barLayout->addStretch(1);
 
-    auto* separator = new QFrame;
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Plain);
-    // A hairline in the text colour, faint like a system separator in light and dark themes.
-    QPalette separatorPalette = separator->palette();
-    QColor line = separatorPalette.color(QPalette::WindowText);
-    line.setAlphaF(0.15f);
-    separatorPalette.setColor(QPalette::WindowText, line);
-    separator->setPalette(separatorPalette);
+    auto* separator = new Hairline;
+    separator->setObjectName(QStringLiteral("tabBarSeparator"));
 
     container_->setCentred(placeholder_);
 

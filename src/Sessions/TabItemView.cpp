@@ -77,7 +77,6 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
 
     label_ = new Title(session_->title(), this);
     QFont labelFont = label_->font();
-    labelFont.setPointSizeF(12);
     labelFont.setWeight(QFont::Normal);
     label_->setFont(labelFont);
 
@@ -87,6 +86,10 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
     closeButton_->setFocusPolicy(Qt::NoFocus);
     closeButton_->setFixedSize(16, 16);
     closeButton_->setIconSize(QSize(9, 9));
+    // Hidden, the button keeps its place, so the title does not move under the pointer.
+    QSizePolicy keepsPlace = closeButton_->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    closeButton_->setSizePolicy(keepsPlace);
     closeButton_->hide();
     connect(closeButton_, &QToolButton::clicked, this, [this] {
         if (onClose)

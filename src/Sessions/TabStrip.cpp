@@ -1,16 +1,44 @@
 #include "Sessions/TabStrip.h"
 
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 
+namespace {
+
+constexpr int ArrowWidth = 16;
+
+QToolButton* makeArrow(Qt::ArrowType direction, const QString& name, QWidget* parent) {
+    auto* arrow = new QToolButton(parent);
+    arrow->setObjectName(name);
+    arrow->setArrowType(direction);
+    arrow->setAutoRaise(true);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    // Opaque, so the tabs scrolled beneath it do not show through; tinted like the bar's
+    // other symbols.
+    arrow->setBackgroundRole(QPalette::Window);
+    arrow->setAutoFillBackground(true);
+    QPalette tint = arrow->palette();
+    tint.setColor(QPalette::ButtonText, tint.color(QPalette::PlaceholderText));
+    arrow->setPalette(tint);
+    arrow->hide();
+    return arrow;
+}
+
+} // namespace
+
 TabStrip::TabStrip(QWidget* parent)
     : QWidget(parent)
-    , row_(new QWidget(this)) {
+    , row_(new QWidget(this))
+    , scrollLeft_(makeArrow(Qt::LeftArrow, QStringLiteral("scrollTabsLeft"), this))
+    , scrollRight_(makeArrow(Qt::RightArrow, QStringLiteral("scrollTabsRight"), this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     rowLayout_ = new QHBoxLayout(row_);
     rowLayout_->setContentsMargins(0, 0, 0, 0);
     rowLayout_->setSpacing(0);
+    connect(scrollLeft_, &QToolButton::clicked, this, [this] { revealNext(-1); });
+    connect(scrollRight_, &QToolButton::clicked, this, [this] { revealNext(1); });
 }
 
 void TabStrip::setItems(const QList<QWidget*>& items, QWidget* current) {
@@ -27,7 +55,8 @@ void TabStrip::setItems(const QList<QWidget*>& items, QWidget* current) {
     }
     updateGeometry();
     place();
-    keepCurrentVisible();
+    if (current_)
+        reveal(current_->geometry());
 }
 
 QSize TabStrip::sizeHint() const {
@@ -41,7 +70,8 @@ QSize TabStrip::minimumSizeHint() const {
 
 void TabStrip::resizeEvent(QResizeEvent*) {
     place();
-    keepCurrentVisible();
+    if (current_)
+        reveal(current_->geometry());
 }
 
 void TabStrip::wheelEvent(QWheelEvent* event) {
@@ -51,8 +81,7 @@ void TabStrip::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    offset_ -= steps / 2;
-    place();
+    scrollTo(offset_ - steps / 2);
     event->accept();
 }
 
@@ -62,23 +91,55 @@ void TabStrip::place() {
     const int rowWidth =
         std::clamp(width(), rowLayout_->minimumSize().width(),
                    std::max(rowLayout_->minimumSize().width(), rowLayout_->sizeHint().width()));
-    offset_ = std::clamp(offset_, 0, std::max(0, rowWidth - width()));
     row_->setGeometry(-offset_, 0, rowWidth, height());
     // Laid out now, not at the next show or event-loop turn, so the tabs' places are known.
     rowLayout_->setGeometry(row_->rect());
+    scrollTo(offset_);
 }
 
-void TabStrip::keepCurrentVisible() {
-    if (!current_)
-        return;
-    const QRect tab = current_->geometry();
-    int offset = offset_;
-    if (tab.right() + 1 > offset + width())
-        offset = tab.right() + 1 - width();
-    if (tab.left() < offset)
-        offset = tab.left();
-    if (offset == offset_)
-        return;
-    offset_ = offset;
+int TabStrip::maxOffset() const {
+    return std::max(0, row_->width() - width());
+}
+
+void TabStrip::scrollTo(int offset) {
+    offset_ = std::clamp(offset, 0, maxOffset());
     row_->move(-offset_, 0);
+    scrollLeft_->setGeometry(0, 0, ArrowWidth, height());
+    scrollRight_->setGeometry(width() - ArrowWidth, 0, ArrowWidth, height());
+    scrollLeft_->setVisible(offset_ > 0);
+    scrollRight_->setVisible(offset_ < maxOffset());
+    scrollLeft_->raise();
+    scrollRight_->raise();
+}
+
+QRect TabStrip::shownArea(int offset) const {
+    const int left = offset > 0 ? ArrowWidth : 0;
+    const int right = offset < maxOffset() ? ArrowWidth : 0;
+    return QRect(offset + left, 0, std::max(0, width() - left - right), height());
+}
+
+void TabStrip::reveal(const QRect& area) {
+    const QRect shown = shownArea(offset_);
+    // Scrolled up to an end, the arrow of that end goes away and its room is the row's.
+    if (area.left() < shown.left())
+        scrollTo(area.left() - ArrowWidth);
+    else if (area.right() > shown.right())
+        scrollTo(area.right() + 1 - width() + ArrowWidth);
+}
+
+void TabStrip::revealNext(int direction) {
+    const QRect shown = shownArea(offset_);
+    if (direction < 0) {
+        const auto hidden = std::find_if(items_.rbegin(), items_.rend(), [&](QWidget* item) {
+            return item->geometry().left() < shown.left();
+        });
+        if (hidden != items_.rend())
+            reveal((*hidden)->geometry());
+    } else {
+        const auto hidden = std::find_if(items_.begin(), items_.end(), [&](QWidget* item) {
+            return item->geometry().right() > shown.right();
+        });
+        if (hidden != items_.end())
+            reveal((*hidden)->geometry());
+    }
 }

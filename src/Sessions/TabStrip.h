@@ -1,6 +1,7 @@
 // The row of tabs in the pane's tab bar. Tabs get their preferred width while they fit,
 // shrink towards their minimum when they do not, and past that the row scrolls sideways
-// (wheel over the strip) and keeps the current tab in view.
+// (wheel over the strip, or the arrows that show at an end while tabs are hidden beyond it)
+// and keeps the current tab in view.
 #pragma once
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QToolButton;
 
 class TabStrip : public QWidget {
     Q_OBJECT
@@ -32,10 +34,19 @@ protected:
 
 private:
     void place();
-    void keepCurrentVisible();
+    void scrollTo(int offset);
+    int maxOffset() const;
+    // The part of the row the strip shows at that offset, beside the arrows it then shows.
+    QRect shownArea(int offset) const;
+    // Scrolls the least that shows `area` (row coordinates) whole.
+    void reveal(const QRect& area);
+    // Reveals the nearest tab hidden, wholly or in part, on the left (-1) or right (+1).
+    void revealNext(int direction);
 
     QWidget* row_;
     QHBoxLayout* rowLayout_;
+    QToolButton* scrollLeft_;
+    QToolButton* scrollRight_;
     QList<QWidget*> items_;
     QPointer<QWidget> current_;
     int offset_ = 0;

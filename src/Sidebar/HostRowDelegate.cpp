@@ -27,6 +27,14 @@ HostListModel::Kind kindOf(const QModelIndex& index) {
     return HostListModel::Kind(index.data(HostListModel::KindRole).toInt());
 }
 
+// The list's own colour group. Headers are not items, so the view hands them the disabled
+// group; as labels of the list they take its colours all the same.
+QPalette::ColorGroup listColorGroup(const QStyleOptionViewItem& option) {
+    if (option.widget && !option.widget->isEnabled())
+        return QPalette::Disabled;
+    return option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+}
+
 } // namespace
 
 QSize HostRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -56,7 +64,9 @@ void HostRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     const QFont font = headerFont(option.font);
     painter->setFont(font);
-    painter->setPen(SidebarStyle::secondary(option.palette));
+    QPalette palette = option.palette;
+    palette.setCurrentColorGroup(listColorGroup(option));
+    painter->setPen(SidebarStyle::secondary(palette));
     const QRect area =
         option.rect.adjusted(sideMargin, headerTopPadding, -sideMargin, -headerBottomPadding);
     painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
@@ -75,8 +85,7 @@ void HostRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& op
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
 
     const bool selected = option.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group =
-        option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    const QPalette::ColorGroup group = listColorGroup(option);
     QColor text =
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     QColor dim = SidebarStyle::secondary(option.palette);

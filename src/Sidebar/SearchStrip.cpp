@@ -1,5 +1,6 @@
 #include "Sidebar/SearchStrip.h"
 
+#include "Sidebar/SearchField.h"
 #include "Sidebar/SidebarStyle.h"
 #include "platform/widgets/Icons.h"
 
@@ -34,10 +35,12 @@ protected:
 SearchStrip::SearchStrip(QWidget* parent)
     : QWidget(parent)
     , magnifier_(new QLabel)
-    , field_(new QLineEdit)
+    , field_(new SearchField)
     , clear_(new QToolButton) {
     field_->setObjectName(QStringLiteral("searchField"));
     field_->setPlaceholderText(QStringLiteral("搜索，或输入 user@host 回车直连"));
+    // Where even the smallest hint font is cut, the tooltip still says it all.
+    field_->setToolTip(field_->placeholderText());
     field_->setFrame(false);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette transparent = field_->palette();

@@ -5,15 +5,15 @@
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 class QToolButton;
+class SearchField;
 
 class SearchStrip : public QWidget {
     Q_OBJECT
 public:
     explicit SearchStrip(QWidget* parent = nullptr);
 
-    QLineEdit* field() const { return field_; }
+    SearchField* field() const { return field_; }
 
 Q_SIGNALS:
     // Return or Enter pressed in the field.
@@ -26,6 +26,6 @@ private:
     void updateSymbols();
 
     QLabel* magnifier_;
-    QLineEdit* field_;
+    SearchField* field_;
     QToolButton* clear_;
 };

@@ -8,6 +8,7 @@
 #include "Sidebar/HostListView.h"
 #include "Sidebar/HostRowDelegate.h"
 #include "Sidebar/HostSearch.h"
+#include "Sidebar/SearchField.h"
 #include "Sidebar/SearchStrip.h"
 #include "Sidebar/SidebarActions.h"
 #include "Sidebar/SidebarStyle.h"

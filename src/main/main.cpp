@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ChineseInterface.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
+    ChineseInterface::install(app);
 
     // Before the hosts file is read: a second Kelvo hands over to the first and ends. The
     // unattended mode never touches the hosts file, so it neither claims nor yields.

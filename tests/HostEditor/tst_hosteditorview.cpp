@@ -1,3 +1,4 @@
+#include "DarkPalette.h"
 #include "KelvoTest.h"
 
 #include "HostEditor/HostEditorRules.h"
@@ -11,7 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -48,6 +52,43 @@ HostEntry hostWith(QString HostEntry::*field, const QString& value) {
     host.*field = value;
     return host;
 }
+
+QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// The frame of the section that holds a field.
+const QWidget* sectionOf(const QWidget* field) {
+    const QWidget* section = field;
+    while (section->parentWidget() && !qobject_cast<QFormLayout*>(section->layout()))
+        section = section->parentWidget();
+    return section;
+}
+
+// A style, palette and font for the whole application while it lives.
+struct Look {
+    Look(const QString& style, bool dark, qreal pointSize)
+        : font_(QApplication::font())
+        , palette_(QApplication::palette())
+        , style_(QApplication::style()->name()) {
+        QApplication::setStyle(QStyleFactory::create(style));
+        if (dark)
+            QApplication::setPalette(kelvo::test::darkPalette());
+        QFont font = font_;
+        font.setPointSizeF(pointSize);
+        QApplication::setFont(font);
+    }
+    ~Look() {
+        QApplication::setStyle(QStyleFactory::create(style_));
+        QApplication::setPalette(palette_);
+        QApplication::setFont(font_);
+    }
+
+private:
+    QFont font_;
+    QPalette palette_;
+    QString style_;
+};
 
 } // namespace
 
@@ -363,6 +404,140 @@ private Q_SLOTS:
         QTest::mouseClick(header, Qt::LeftButton);
         QVERIFY(form.view->showsAdvanced());
         QCOMPARE(form.view->height(), 590);
+    }
+
+    void everythingShowsWithoutScrolling_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<qreal>("pointSize");
+        QTest::addColumn<bool>("advanced");
+        for (const char* style : {"Fusion", "Windows"}) {
+            for (bool dark : {false, true}) {
+                for (qreal size : {9.0, 11.0, 13.0}) {
+                    for (bool advanced : {false, true}) {
+                        QTest::addRow("%s %s %gpt %s", style, dark ? "dark" : "light", size,
+                                      advanced ? "expanded" : "collapsed")
+                            << QString::fromLatin1(style) << dark << size << advanced;
+                    }
+                }
+            }
+        }
+    }
+
+    void everythingShowsWithoutScrolling() {
+        QFETCH(QString, style);
+        QFETCH(bool, dark);
+        QFETCH(qreal, pointSize);
+        QFETCH(bool, advanced);
+        Look look(style, dark, pointSize);
+        HostEntry host;
+        host.host = QStringLiteral("srv1");
+        host.jumpHost = advanced ? QStringLiteral("bastion") : QString();
+        host.note = QStringLiteral("第一行\n第二行\n第三行\n第四行");
+        Form form(host);
+        QVERIFY(QTest::qWaitForWindowExposed(form.view.get()));
+        HostEditorView* view = form.view.get();
+
+        const int usualHeight =
+            advanced ? HostEditorView::expandedHeight : HostEditorView::collapsedHeight;
+        QCOMPARE(view->width(), HostEditorView::formWidth);
+        QVERIFY(view->height() >= usualHeight);
+        auto* scroll = view->findChild<QScrollArea*>();
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        // The note shows whole, all four lines, above the preview.
+        auto* note = view->findChild<NoteEdit*>(QStringLiteral("note"));
+        QCOMPARE(note->visibleLines(), 4);
+        QCOMPARE(note->verticalScrollBar()->maximum(), 0);
+        const QRect noteArea = rectIn(note, view);
+        const QRect previewArea = rectIn(view->findChild<PreviewLabel*>("preview"), view);
+        QVERIFY(view->rect().contains(noteArea));
+        QVERIFY(noteArea.bottom() < previewArea.top());
+        // Grown past its usual height, the form has nothing left over.
+        if (view->height() > usualHeight) {
+            const QRect noteSection = rectIn(sectionOf(note), view);
+            QVERIFY2(previewArea.top() - noteSection.bottom() <= 24,
+                     qPrintable(QStringLiteral("%1 px between the note and the preview")
+                                    .arg(previewArea.top() - noteSection.bottom())));
+        }
+    }
+
+    void noBandAboveTheButtons_data() {
+        QTest::addColumn<bool>("advanced");
+        QTest::newRow("collapsed") << false;
+        QTest::newRow("expanded") << true;
+    }
+
+    void noBandAboveTheButtons() {
+        QFETCH(bool, advanced);
+        Form form(hostWith(&HostEntry::jumpHost, advanced ? QStringLiteral("bastion") : QString()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.view.get()));
+        HostEditorView* view = form.view.get();
+        auto* note = view->findChild<NoteEdit*>(QStringLiteral("note"));
+        auto* preview = view->findChild<PreviewLabel*>("preview");
+        const QRect noteSection = rectIn(sectionOf(note), view);
+        const QRect previewArea = rectIn(preview, view);
+        const QRect cancel = rectIn(form.button("cancel"), view);
+        const QRect confirm = rectIn(form.button("confirm"), view);
+
+        QVERIFY2(previewArea.top() - noteSection.bottom() <= 24,
+                 qPrintable(QStringLiteral("%1 px between the note and the preview")
+                                .arg(previewArea.top() - noteSection.bottom())));
+        // The preview has a line of its own, the width of the form, above the buttons.
+        QCOMPARE(previewArea.left(), 20);
+        QCOMPARE(previewArea.right(), view->width() - 1 - 20);
+        QVERIFY(previewArea.bottom() < cancel.top());
+        QCOMPARE(confirm.right(), view->width() - 1 - 20);
+        QVERIFY(cancel.right() < confirm.left());
+        QCOMPARE(view->height() - 1 - confirm.bottom(), 14);
+    }
+
+    void shortPreviewShowsWhole() {
+        HostEntry host;
+        host.host = QStringLiteral("db1.example.com");
+        host.user = QStringLiteral("deploy");
+        host.port = 2222;
+        host.jumpHost = QStringLiteral("bastion");
+        Form form(host);
+        QVERIFY(QTest::qWaitForWindowExposed(form.view.get()));
+        auto* preview = form.view->findChild<PreviewLabel*>("preview");
+        QCOMPARE(preview->text(), preview->fullText());
+        QVERIFY(!preview->text().isEmpty());
+    }
+
+    void fieldsOfEverySectionLineUp() {
+        Form form(hostWith(&HostEntry::jumpHost, QStringLiteral("bastion")));
+        QVERIFY(QTest::qWaitForWindowExposed(form.view.get()));
+        HostEditorView* view = form.view.get();
+        const int left = rectIn(form.field("name"), view).left();
+        for (const char* name : {"group", "host", "port", "user", "identityFile", "jumpHost",
+                                 "startupCommand", "extraArgs"})
+            QCOMPARE(rectIn(form.field(name), view).left(), left);
+        QCOMPARE(rectIn(view->findChild<NoteEdit*>(QStringLiteral("note")), view).left(), left);
+    }
+
+    void longValuesOpenAtTheirBeginning() {
+        const QString long_ =
+            QStringLiteral("a-very-long-value-that-does-not-fit-in-its-field-") + QString(80, u'x');
+        HostEntry host;
+        for (QString HostEntry::*field :
+             {&HostEntry::name, &HostEntry::group, &HostEntry::host, &HostEntry::user,
+              &HostEntry::identityFile, &HostEntry::jumpHost, &HostEntry::startupCommand,
+              &HostEntry::extraArgs})
+            host.*field = long_;
+        host.note = QStringList(8, long_).join(u'\n');
+        Form form(host, {}, false);
+        QVERIFY(QTest::qWaitForWindowExposed(form.view.get()));
+        for (const char* name : {"name", "group", "host", "user", "identityFile", "jumpHost",
+                                 "startupCommand", "extraArgs"})
+            QVERIFY2(form.field(name)->cursorPosition() == 0, name);
+        // The field focused on opening keeps its whole value selected.
+        QCOMPARE(form.field("name")->selectedText(), long_);
+        // A value that fits keeps the cursor at its end, where typing goes on.
+        QCOMPARE(form.field("port")->cursorPosition(), 2);
+        auto* note = form.view->findChild<NoteEdit*>(QStringLiteral("note"));
+        QCOMPARE(note->verticalScrollBar()->value(), 0);
+        QCOMPARE(note->horizontalScrollBar()->value(), 0);
     }
 
     void confirmButtonTitle_data() {

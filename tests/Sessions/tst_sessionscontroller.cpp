@@ -34,6 +34,10 @@ protected:
     }
 };
 
+QWidget* indicator(QWidget* strip, const char* name) {
+    return strip->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
 // Counts the session's state changes on top of the pane's own callback.
 int* countStateChanges(const std::shared_ptr<Session>& session) {
     auto count = std::make_shared<int>(0);
@@ -545,6 +549,19 @@ private Q_SLOTS:
         Prefs::setFontSize(13);
     }
 
+    void separatorIsOnePixel() {
+        Window w;
+        QVERIFY(w.showActive());
+        auto* separator = w.pane->findChild<QWidget*>(QStringLiteral("tabBarSeparator"));
+        QVERIFY(separator);
+        QCOMPARE(separator->height(), 1);
+        QCOMPARE(separator->mapTo(w.pane, QPoint(0, 0)), QPoint(0, 34));
+        QCOMPARE(separator->width(), w.pane->width());
+        const QImage line = separator->grab().toImage();
+        const QImage bar = w.pane->grab(QRect(0, 0, w.pane->width(), 34)).toImage();
+        QVERIFY(line.pixelColor(10, 0) != bar.pixelColor(10, 33));
+    }
+
     void fewTabsTakeTheirPreferredWidth() {
         Window w;
         QVERIFY(w.showActive());
@@ -575,7 +592,12 @@ private Q_SLOTS:
         w.pane->selectIndex(selected);
 
         auto* strip = w.pane->findChild<TabStrip*>();
-        const QRect viewport = strip->rect();
+        QRect viewport = strip->rect();
+        // Indicators of hidden tabs stand over the strip's ends; the current tab is beside them.
+        if (QWidget* left = indicator(strip, "scrollTabsLeft"); left->isVisible())
+            viewport.setLeft(left->geometry().right() + 1);
+        if (QWidget* right = indicator(strip, "scrollTabsRight"); right->isVisible())
+            viewport.setRight(right->geometry().left() - 1);
         TabItemView* current = w.tabs().at(selected);
         QVERIFY(current->selected);
         QCOMPARE(current->width(), 90); // shrunk to the minimum before scrolling
@@ -590,6 +612,78 @@ private Q_SLOTS:
         const QRect buttonArea(button->mapTo(w.pane, QPoint(0, 0)), button->size());
         QVERIFY(w.pane->rect().contains(buttonArea));
         QCOMPARE(buttonArea.width(), 24);
+    }
+
+    void hiddenTabsAreShownAtTheStripsEnds_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("two tabs") << 2 << 0 << false << false;
+        QTest::newRow("thirty, first current") << 30 << 0 << false << true;
+        QTest::newRow("thirty, middle current") << 30 << 15 << true << true;
+        QTest::newRow("thirty, last current") << 30 << 29 << true << false;
+    }
+
+    void hiddenTabsAreShownAtTheStripsEnds() {
+        QFETCH(int, count);
+        QFETCH(int, selected);
+        QFETCH(bool, left);
+        QFETCH(bool, right);
+        Window w(600 + 120);
+        QVERIFY(w.showActive());
+        w.openMany(count);
+        w.pane->selectIndex(selected);
+        auto* strip = w.pane->findChild<TabStrip*>();
+        QWidget* leftIndicator = indicator(strip, "scrollTabsLeft");
+        QWidget* rightIndicator = indicator(strip, "scrollTabsRight");
+        QCOMPARE(leftIndicator->isVisible(), left);
+        QCOMPARE(rightIndicator->isVisible(), right);
+        if (left)
+            QCOMPARE(leftIndicator->geometry().left(), 0);
+        if (right)
+            QCOMPARE(rightIndicator->geometry().right(), strip->width() - 1);
+        QCOMPARE(leftIndicator->isVisible(), strip->offset() > 0);
+    }
+
+    void indicatorsRevealTheNextHiddenTab() {
+        Window w(600 + 120);
+        QVERIFY(w.showActive());
+        w.openMany(30);
+        auto* strip = w.pane->findChild<TabStrip*>();
+        auto* left = qobject_cast<QToolButton*>(indicator(strip, "scrollTabsLeft"));
+        auto* right = qobject_cast<QToolButton*>(indicator(strip, "scrollTabsRight"));
+        const auto fullyShown = [&](int index) {
+            const TabItemView* tab = w.tabs().at(index);
+            QRect shown = strip->rect();
+            if (left->isVisible())
+                shown.setLeft(left->geometry().right() + 1);
+            if (right->isVisible())
+                shown.setRight(right->geometry().left() - 1);
+            return shown.contains(QRect(tab->mapTo(strip, QPoint(0, 0)), tab->size()));
+        };
+        int firstShown = 0;
+        while (!fullyShown(firstShown))
+            ++firstShown;
+        QVERIFY(firstShown > 0);
+
+        left->click();
+        QVERIFY(fullyShown(firstShown - 1));
+        QVERIFY(right->isVisible());
+        for (int i = 0; i < 30 && left->isVisible(); ++i)
+            left->click();
+        QVERIFY(!left->isVisible());
+        QCOMPARE(strip->offset(), 0);
+        QVERIFY(fullyShown(0));
+
+        const int end = strip->offset();
+        right->click();
+        QVERIFY(strip->offset() > end);
+        QVERIFY(left->isVisible());
+        for (int i = 0; i < 30 && right->isVisible(); ++i)
+            right->click();
+        QVERIFY(!right->isVisible());
+        QVERIFY(fullyShown(29));
     }
 
     void wheelScrollsTheStrip() {

@@ -165,6 +165,42 @@ private Q_SLOTS:
         QCOMPARE(shown.item->width(), 90);
     }
 
+    void hoverKeepsTheTitleInPlace_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("short") << QStringLiteral("web");
+        QTest::newRow("long") << QStringLiteral("生产环境数据库主节点-上海-可用区B-只读副本-备用");
+    }
+
+    void hoverKeepsTheTitleInPlace() {
+        QFETCH(QString, title);
+        Shown shown(Session::create(title, Session::Kind::local()));
+        QVERIFY(shown.show());
+        TabItemView* item = shown.item;
+        auto* label = item->findChild<QLabel*>();
+        item->layout()->activate();
+        const QRect before = label->geometry();
+        const QString textBefore = label->text();
+
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(item, &enter);
+        QVERIFY(item->findChild<QToolButton*>()->isVisible());
+        item->layout()->activate();
+        QCOMPARE(label->geometry(), before);
+        QCOMPARE(label->text(), textBefore);
+        // The title stops short of the close button's place, shown or not.
+        const QRect close = item->findChild<QToolButton*>()->geometry();
+        QCOMPARE(close.size(), QSize(16, 16));
+        QCOMPARE(close.right(), item->width() - 1 - 8);
+        QVERIFY(before.right() + 4 < close.left());
+    }
+
+    void titleHasTheInterfaceFontSize() {
+        TabItemView item(Session::create(QStringLiteral("web"), Session::Kind::local()));
+        const QFont font = item.findChild<QLabel*>()->font();
+        QCOMPARE(font.pointSizeF(), QApplication::font().pointSizeF());
+        QCOMPARE(font.weight(), QFont::Normal);
+    }
+
     void mouseButtons_data() {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<int>("selects");

@@ -2,6 +2,7 @@
 #include "KelvoTest.h"
 #include "SidebarFixtures.h"
 
+#include "Sidebar/SearchField.h"
 #include "Sidebar/SidebarActions.h"
 #include "Sidebar/SidebarView.h"
 
@@ -129,6 +130,51 @@ private Q_SLOTS:
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(view.query(), QString());
         QVERIFY(clear->isHidden());
+    }
+
+    void placeholderShowsWhole_data() {
+        QTest::addColumn<int>("sidebarWidth");
+        QTest::newRow("default width") << 240;
+        QTest::newRow("widest") << 360;
+    }
+    void placeholderShowsWhole() {
+        QFETCH(int, sidebarWidth);
+        HostStore store;
+        SidebarActions actions;
+        SidebarView view(store, actions);
+        view.resize(sidebarWidth, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* field = view.findChild<SearchField*>("searchField");
+        QVERIFY(field);
+        const QString hint = QStringLiteral("搜索，或输入 user@host 回车直连");
+        QCOMPARE(field->placeholderText(), hint);
+        QCOMPARE(field->toolTip(), hint);
+
+        const QFont font = field->hintFont();
+        const qreal advance = QFontMetricsF(font).horizontalAdvance(hint);
+        const QRect room = field->hintRect();
+        QVERIFY2(
+            advance <= room.width(),
+            qPrintable(QStringLiteral("%1 px of hint in %2 px").arg(advance).arg(room.width())));
+        QVERIFY(font.pointSizeF() <= field->font().pointSizeF());
+
+        // Drawn once, whole, where the text goes; gone once there is text.
+        const auto inkRight = [field] {
+            const QImage image = field->grab().toImage();
+            const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != background)
+                        right = std::max(right, x);
+            return right;
+        };
+        const int hintRight = inkRight();
+        QVERIFY(hintRight <= room.right());
+        QVERIFY(hintRight >= room.left() + advance - 4);
+        QTest::keyClick(field, Qt::Key_I);
+        QVERIFY(inkRight() < room.left() + 20);
     }
 
     void countCoversTheWholeStore() {

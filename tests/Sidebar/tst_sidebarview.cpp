@@ -1,4 +1,5 @@
 // The list as a widget: overlays, double-click, and what survives a change of the store.
+#include "DarkPalette.h"
 #include "KelvoTest.h"
 #include "SidebarFixtures.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <cmath>
 
 using fixtures::alias;
 using fixtures::host;
@@ -64,6 +67,40 @@ QStringList pickFromContextMenu(SidebarView& view, const QPoint& position, const
 QStringList sorted(QStringList list) {
     list.sort();
     return list;
+}
+
+// WCAG relative luminance and contrast ratio.
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+// The pixel of the area that stands out most from the background: the ink of its text.
+QColor inkOf(const QImage& image, const QRect& area, const QColor& background) {
+    QColor ink = background;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (contrast(pixel, background) > contrast(ink, background))
+                ink = pixel;
+        }
+    }
+    return ink;
 }
 
 } // namespace
@@ -246,6 +283,45 @@ private Q_SLOTS:
         store.setHosts(QList<HostEntry>{host("aaa", "new.lan")} + hosts);
         QCOMPARE(list->indexAt(QPoint(5, 1)).data(HostListModel::RowIdRole).toString(), topId);
         QVERIFY(list->verticalScrollBar()->value() > 0);
+    }
+
+    void sectionHeadersAreDrawnInTheSecondaryColour_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void sectionHeadersAreDrawnInTheSecondaryColour() {
+        QFETCH(bool, dark);
+        HostStore store;
+        store.setHosts({host("web", "web.lan"), host("db", "db.lan", "生产")});
+        store.setConfigHosts({alias("gw")});
+        SidebarActions actions;
+        SidebarView view(store, actions);
+        if (dark)
+            view.setPalette(kelvo::test::darkPalette());
+        view.resize(240, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListView* list = listOf(view);
+        const QPalette& palette = list->viewport()->palette();
+        const QColor background = palette.color(QPalette::Active, QPalette::Window);
+        QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
+        secondary.setAlphaF(0.55f);
+        const QColor expected = over(secondary, background);
+        QVERIFY(contrast(expected, background) > 4.0);
+
+        const QImage image = list->viewport()->grab().toImage();
+        const QStringList headers{"主机", "生产", "~/.ssh/config"};
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(HostListModel::KindRole).toInt() != int(HostListModel::Kind::Header))
+                continue;
+            QVERIFY(headers.contains(index.data().toString()));
+            const QColor ink = inkOf(image, list->visualRect(index), background);
+            QVERIFY2(qAbs(contrast(ink, background) - contrast(expected, background)) < 0.5,
+                     qPrintable(index.data().toString() + ": " + ink.name() + " instead of " +
+                                expected.name()));
+        }
     }
 
     void contextMenuRowsFollowTheSelection() {

@@ -9,7 +9,9 @@
 #include "Models/Prefs.h"
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
+#include "Sidebar/SidebarView.h"
 #include "main/AppDelegate.h"
+#include "main/ChineseInterface.h"
 #include "main/MainWindow.h"
 
 #include <QAction>
@@ -37,6 +39,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         LocalShell::useSleeping();
+        ChineseInterface::install(*qApp);
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(app->window()));
@@ -220,6 +223,31 @@ private Q_SLOTS:
 
         kelvo::test::answerNextMessageBox(QStringLiteral("退出"), &answer);
         QVERIFY(app->applicationShouldTerminate());
+    }
+
+    void everyWindowIsTitledWithTheDisplayName() {
+        const QString name = QStringLiteral("澜栖");
+        QCOMPARE(app->window()->windowTitle(), name);
+        app->showEditor(std::nullopt);
+        QCOMPARE(app->editorWindow()->windowTitle(), name);
+        app->dismissEditor();
+
+        kelvo::test::ModalAnswer answer;
+        HostEntry host;
+        host.host = QStringLiteral("db1.example");
+        kelvo::test::answerNextMessageBox(QStringLiteral("取消"), &answer);
+        app->window()->findChild<SidebarView*>()->confirmDelete({host});
+        QVERIFY(answer.answered);
+        QCOMPARE(answer.title, name);
+
+        kelvo::test::answerNextMessageBox({}, &answer);
+        app->about();
+        QCOMPARE(answer.title, QStringLiteral("关于澜栖"));
+
+        app->newLocalTerminal();
+        kelvo::test::answerNextMessageBox(QStringLiteral("取消"), &answer);
+        QVERIFY(!app->applicationShouldTerminate());
+        QCOMPARE(answer.title, name);
     }
 
     void quitWithoutRunningSessionsAsksNothing() {

@@ -11,6 +11,7 @@
 namespace kelvo::test {
 
 struct ModalAnswer {
+    QString title;
     QString text;
     QString informativeText;
     QStringList buttons;
@@ -26,6 +27,7 @@ inline void answerNextMessageBox(const QString& button, ModalAnswer* seen) {
             answerNextMessageBox(button, seen);
             return;
         }
+        seen->title = box->windowTitle();
         seen->text = box->text();
         seen->informativeText = box->informativeText();
         for (QAbstractButton* b : box->buttons())
