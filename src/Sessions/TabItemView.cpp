@@ -88,10 +88,7 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
     closeButton_->setFixedSize(16, 16);
     closeButton_->setIconSize(QSize(9, 9));
     closeButton_->hide();
-    connect(closeButton_, &QToolButton::clicked, this, [this] {
-        if (onClose)
-            onClose();
-    });
+    connect(closeButton_, &QToolButton::clicked, this, &TabItemView::closeRequested);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 8, 0);
@@ -104,6 +101,13 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
 
     setToolTip(session_->commandLine());
     updateColors();
+    connect(session_.get(), &Session::stateChanged, this, &TabItemView::updateColors);
+}
+
+void TabItemView::setSelected(bool selected) {
+    selected_ = selected;
+    updateColors();
+    update();
 }
 
 void TabItemView::updateColors() {
@@ -113,11 +117,11 @@ void TabItemView::updateColors() {
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     QPalette labelPalette = label_->palette();
     labelPalette.setColor(QPalette::WindowText,
-                          selected ? palette().color(QPalette::WindowText) : secondary);
+                          selected_ ? palette().color(QPalette::WindowText) : secondary);
     label_->setPalette(labelPalette);
 
     closeButton_->setIcon(Icons::symbol(QStringLiteral("xmark"), secondary));
-    closeButton_->setVisible(hovering_ || selected);
+    closeButton_->setVisible(hovering_ || selected_);
 }
 
 QColor TabItemView::dotColor() const {
@@ -125,10 +129,10 @@ QColor TabItemView::dotColor() const {
 }
 
 std::optional<QColor> TabItemView::highlightColor() const {
-    if (!selected && !hovering_)
+    if (!selected_ && !hovering_)
         return std::nullopt;
     QColor color = palette().color(QPalette::WindowText);
-    color.setAlphaF(selected ? 0.1f : 0.05f);
+    color.setAlphaF(selected_ ? 0.1f : 0.05f);
     return color;
 }
 
@@ -157,7 +161,7 @@ void TabItemView::leaveEvent(QEvent*) {
 
 void TabItemView::setHovering(bool hovering) {
     hovering_ = hovering;
-    closeButton_->setVisible(hovering_ || selected);
+    closeButton_->setVisible(hovering_ || selected_);
     update();
 }
 
@@ -167,8 +171,7 @@ void TabItemView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (onSelect)
-        onSelect();
+    Q_EMIT selectRequested();
 }
 
 void TabItemView::mouseReleaseEvent(QMouseEvent* event) {
@@ -179,6 +182,6 @@ void TabItemView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (event->button() == Qt::MiddleButton && onClose)
-        onClose();
+    if (event->button() == Qt::MiddleButton)
+        Q_EMIT closeRequested();
 }

@@ -13,20 +13,29 @@ TabStrip::TabStrip(QWidget* parent)
     rowLayout_->setSpacing(0);
 }
 
-void TabStrip::setItems(const QList<QWidget*>& items, QWidget* current) {
-    for (QWidget* old : std::as_const(items_)) {
-        rowLayout_->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    items_ = items;
-    current_ = current;
-    for (QWidget* item : items_) {
-        rowLayout_->addWidget(item);
-        item->show();
-    }
+void TabStrip::addItem(QWidget* item) {
+    items_.append(item);
+    rowLayout_->addWidget(item);
+    item->show();
     updateGeometry();
     place();
+}
+
+void TabStrip::removeItem(QWidget* item) {
+    if (!items_.removeOne(item))
+        return;
+    if (current_ == item)
+        current_ = nullptr;
+    rowLayout_->removeWidget(item);
+    item->hide();
+    item->deleteLater();
+    updateGeometry();
+    place();
+    keepCurrentVisible();
+}
+
+void TabStrip::setCurrent(QWidget* item) {
+    current_ = item;
     keepCurrentVisible();
 }
 

@@ -49,23 +49,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildWindow();
     buildMainMenu();
 
-    QPointer<AppDelegate> self(this);
-    actions_.connectHost = [self](const HostEntry& host) {
-        if (self)
-            self->connectHost(host);
-    };
-    actions_.connectConfig = [self](const ConfigHost& alias) {
-        if (self)
-            self->connectConfig(alias);
-    };
-    actions_.quickConnect = [self](const QString& text) {
-        if (self)
-            self->quickConnect(text);
-    };
-    actions_.edit = [self](const std::optional<HostEntry>& host) {
-        if (self)
-            self->showEditor(host);
-    };
+    connect(&actions_, &SidebarActions::connectHost, this, &AppDelegate::connectHost);
+    connect(&actions_, &SidebarActions::connectConfig, this, &AppDelegate::connectConfig);
+    connect(&actions_, &SidebarActions::quickConnect, this, &AppDelegate::quickConnect);
+    connect(&actions_, &SidebarActions::edit, this, &AppDelegate::showEditor);
 
     if (unattended()) {
         Snapshot::run(*this, qEnvironmentVariable("KELVO_SNAPSHOT"));
@@ -85,11 +72,8 @@ void AppDelegate::buildWindow() {
     window_ = std::make_unique<MainWindow>(sidebar, sessions_);
     window_->shouldClose = [this] { return windowShouldClose(); };
 
-    QPointer<AppDelegate> self(this);
-    sessions_->onTitleChange = [self](const QString& title) {
-        if (self && self->window_)
-            self->window_->setWindowTitle(title);
-    };
+    connect(sessions_, &SessionsController::titleChanged, window_.get(),
+            &MainWindow::setWindowTitle);
     connect(sessions_, &SessionsController::newLocalTerminalRequested, this,
             &AppDelegate::newLocalTerminal);
 }
@@ -166,11 +150,8 @@ bool AppDelegate::applicationShouldTerminate() {
 void AppDelegate::applicationWillTerminate() {
     if (window_)
         window_->saveLayout();
-    for (const auto& session : sessions_->sessions()) {
-        session->view()->ended = true;
-        if (session->running())
-            session->view()->terminateProcess();
-    }
+    for (const auto& session : sessions_->sessions())
+        session->end();
 }
 
 bool AppDelegate::windowShouldClose() {
@@ -207,8 +188,7 @@ void AppDelegate::reconnect() {
         current->start();
         return;
     }
-    current->view()->ended = true;
-    current->view()->terminateProcess();
+    current->end();
 }
 
 void AppDelegate::closeTab() {
