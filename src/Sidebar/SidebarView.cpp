@@ -92,7 +92,8 @@ SidebarView::SidebarView(HostStore& store, SidebarActions& actions, QWidget* par
                     currentId_ = current.data(HostListModel::RowIdRole).toString();
             });
     connect(addButton, &QPushButton::clicked, this, [this] { Q_EMIT actions_.edit(std::nullopt); });
-    connect(bottomBar_, &BottomBar::addRequested, this, [this] { Q_EMIT actions_.edit(std::nullopt); });
+    connect(bottomBar_, &BottomBar::addRequested, this,
+            [this] { Q_EMIT actions_.edit(std::nullopt); });
     connect(bottomBar_, &BottomBar::reloadRequested, this, [this] { store_.reloadConfig(); });
 
     bottomBar_->setCount(store_.hosts().size() + store_.configHosts().size());

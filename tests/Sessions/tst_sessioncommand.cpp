@@ -154,6 +154,5 @@ void SessionCommandTest::environment() {
     QCOMPARE(QSet<QString>(seen.keyBegin(), seen.keyEnd()), expectedNames);
 }
 
-
 KELVO_TEST_MAIN(SessionCommandTest)
 #include "tst_sessioncommand.moc"

@@ -35,9 +35,9 @@ private Q_SLOTS:
             << false << none;
         QTest::newRow("child exited") << QStringList{"start", "exit 255"} << QList<bool>{true}
                                       << Phase::Ended << false << true << std::optional<int>(255);
-        QTest::newRow("child exited with 0") << QStringList{"start", "exit 0"} << QList<bool>{true}
-                                             << Phase::Ended << false << true
-                                             << std::optional<int>(0);
+        QTest::newRow("child exited with 0")
+            << QStringList{"start", "exit 0"} << QList<bool>{true} << Phase::Ended << false << true
+            << std::optional<int>(0);
         QTest::newRow("child killed") << QStringList{"start", "killed"} << QList<bool>{true}
                                       << Phase::Ended << false << true << none;
         QTest::newRow("restart after the end")
@@ -47,16 +47,16 @@ private Q_SLOTS:
             << QStringList{"start", "end"} << QList<bool>{true, true} << Phase::Ending << true
             << true << none;
         QTest::newRow("each close asks the child again")
-            << QStringList{"start", "end", "end"} << QList<bool>{true, true, true}
-            << Phase::Ending << true << true << none;
+            << QStringList{"start", "end", "end"} << QList<bool>{true, true, true} << Phase::Ending
+            << true << true << none;
         QTest::newRow("start while ending does nothing")
             << QStringList{"start", "end", "start"} << QList<bool>{true, true, false}
             << Phase::Ending << true << true << none;
-        QTest::newRow("closed child's end") << QStringList{"start", "end", "killed"}
-                                            << QList<bool>{true, true} << Phase::Ended << false
-                                            << true << none;
-        QTest::newRow("closed before it ran") << QStringList{"end"} << QList<bool>{false}
-                                              << Phase::Ended << false << true << none;
+        QTest::newRow("closed child's end")
+            << QStringList{"start", "end", "killed"} << QList<bool>{true, true} << Phase::Ended
+            << false << true << none;
+        QTest::newRow("closed before it ran")
+            << QStringList{"end"} << QList<bool>{false} << Phase::Ended << false << true << none;
         QTest::newRow("closed after its end keeps the status")
             << QStringList{"start", "exit 7", "end"} << QList<bool>{true, false} << Phase::Ended
             << false << true << std::optional<int>(7);

@@ -21,12 +21,16 @@ struct Recorder {
     QStringList calls;
 
     void install(SidebarActions& actions) {
-        QObject::connect(&actions, &SidebarActions::connectHost, &actions, [this](const HostEntry& h) { calls << "host:" + h.name; });
-        QObject::connect(&actions, &SidebarActions::connectConfig, &actions, [this](const ConfigHost& c) { calls << "config:" + c.alias; });
-        QObject::connect(&actions, &SidebarActions::quickConnect, &actions, [this](const QString& text) { calls << "quick:" + text; });
-        QObject::connect(&actions, &SidebarActions::edit, &actions, [this](const std::optional<HostEntry>& h) {
-            calls << "edit:" + (h ? h->name : QStringLiteral("<new>"));
-        });
+        QObject::connect(&actions, &SidebarActions::connectHost, &actions,
+                         [this](const HostEntry& h) { calls << "host:" + h.name; });
+        QObject::connect(&actions, &SidebarActions::connectConfig, &actions,
+                         [this](const ConfigHost& c) { calls << "config:" + c.alias; });
+        QObject::connect(&actions, &SidebarActions::quickConnect, &actions,
+                         [this](const QString& text) { calls << "quick:" + text; });
+        QObject::connect(&actions, &SidebarActions::edit, &actions,
+                         [this](const std::optional<HostEntry>& h) {
+                             calls << "edit:" + (h ? h->name : QStringLiteral("<new>"));
+                         });
     }
 };
 

@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void connectConfigPassesOnlyTheAlias() {
         Q_EMIT app->actions().connectConfig({QStringLiteral("nas"), QStringLiteral("10.0.0.9"),
-                                      QStringLiteral("admin"), QStringLiteral("2200")});
+                                             QStringLiteral("admin"), QStringLiteral("2200")});
         const auto session = pane()->current();
         QCOMPARE(session->title(), QStringLiteral("nas"));
         QCOMPARE(session->kind().args,
