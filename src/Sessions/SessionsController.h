@@ -14,7 +14,6 @@
 class NSHostingPlaceholder;
 class QToolButton;
 class Session;
-class TabItemView;
 class TabStrip;
 class TerminalContainer;
 

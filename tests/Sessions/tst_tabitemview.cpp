@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(selected, 0);
     }
 
-    void callbacksMayBeUnset() {
+    void clicksWithNothingConnected() {
         Shown shown(Session::create(QStringLiteral("web"), Session::Kind::local()));
         QVERIFY(shown.show());
         QTest::mouseClick(shown.item, Qt::LeftButton);
