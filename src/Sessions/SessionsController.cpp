@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -94,18 +93,15 @@ SessionsController::SessionsController(QWidget* parent)
 SessionsController::~SessionsController() {
     qApp->removeEventFilter(this);
     for (const auto& session : std::as_const(sessions_)) {
-        if (SessionView* view = session->view())
+        if (TerminalView* view = session->view())
             container_->removeView(view);
     }
 }
 
 void SessionsController::open(std::shared_ptr<Session> session, bool start) {
     sessions_.append(session);
-    session->onStateChange = [self = QPointer<SessionsController>(this)] {
-        if (self)
-            self->refreshTabs();
-    };
-    if (SessionView* view = session->view())
+    addTab(session);
+    if (TerminalView* view = session->view())
         container_->addView(view);
     select(session);
     if (start)
@@ -117,18 +113,17 @@ void SessionsController::select(std::shared_ptr<Session> session) {
         return;
     current_ = std::move(session);
     for (const auto& open : std::as_const(sessions_)) {
-        if (SessionView* view = open->view(); view && open != current_)
+        if (TerminalView* view = open->view(); view && open != current_)
             view->hide();
     }
-    SessionView* view = current_ ? current_->view() : nullptr;
+    TerminalView* view = current_ ? current_->view() : nullptr;
     if (view)
         view->show();
     placeholder_->setVisible(!current_);
-    refreshTabs();
+    updateTabs();
     if (view)
         view->setFocus(Qt::OtherFocusReason);
-    if (onTitleChange)
-        onTitleChange(current_ ? current_->title() : NoSessionTitle);
+    Q_EMIT titleChanged(current_ ? current_->title() : NoSessionTitle);
 }
 
 void SessionsController::selectIndex(qint64 index) {
@@ -153,15 +148,13 @@ void SessionsController::close(const std::shared_ptr<Session>& session) {
         return;
     // Kept alive to the end of this call: the caller's reference may be a tab item's.
     const std::shared_ptr<Session> closing = sessions_.at(index);
-    if (SessionView* view = closing->view()) {
-        view->ended = true;
-        if (closing->running())
-            view->terminateProcess();
+    closing->end();
+    if (TerminalView* view = closing->view())
         container_->removeView(view);
-    }
     sessions_.removeAt(index);
+    tabStrip_->removeItem(tabStrip_->items().at(index));
     if (closing != current_) {
-        refreshTabs();
+        updateTabs();
         return;
     }
     if (sessions_.isEmpty())
@@ -172,35 +165,31 @@ void SessionsController::close(const std::shared_ptr<Session>& session) {
 
 void SessionsController::applyFont() {
     for (const auto& session : std::as_const(sessions_)) {
-        if (SessionView* view = session->view())
+        if (TerminalView* view = session->view())
             view->setTerminalFont(Theme::terminalFont());
     }
 }
 
-void SessionsController::refreshTabs() {
-    QList<QWidget*> items;
+void SessionsController::addTab(const std::shared_ptr<Session>& session) {
+    auto* item = new TabItemView(session);
+    connect(item, &TabItemView::selectRequested, this, [this, item] { select(item->session()); });
+    connect(item, &TabItemView::closeRequested, this, [this, item] { close(item->session()); });
+    tabStrip_->addItem(item);
+}
+
+// The strip's items stand in the order of sessions_.
+void SessionsController::updateTabs() {
+    const QList<QWidget*>& items = tabStrip_->items();
     QWidget* currentItem = nullptr;
-    for (const auto& session : std::as_const(sessions_)) {
-        auto* item = new TabItemView(session, tabStrip_);
-        item->selected = session == current_;
-        item->update();
-        item->updateColors();
-        const QPointer<SessionsController> self(this);
-        item->onSelect = [self, session] {
-            if (self)
-                self->select(session);
-        };
-        item->onClose = [self, session] {
-            if (self)
-                self->close(session);
-        };
-        if (item->selected)
-            currentItem = item;
-        items.append(item);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const bool selected = current_ && sessions_.at(i) == current_;
+        static_cast<TabItemView*>(items.at(i))->setSelected(selected);
+        if (selected)
+            currentItem = items.at(i);
     }
-    tabStrip_->setItems(items, currentItem);
     // The strip's width follows its tabs now rather than at the next event-loop turn.
     tabBar_->layout()->activate();
+    tabStrip_->setCurrent(currentItem);
 }
 
 bool SessionsController::eventFilter(QObject* watched, QEvent* event) {
@@ -220,10 +209,10 @@ bool SessionsController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool SessionsController::swallowsKey(QObject* receiver, const QKeyEvent* key) const {
-    if (!current_ || current_->running())
+    if (!current_ || current_->running() || !current_->ended())
         return false;
-    SessionView* view = current_->view();
-    if (!view || !view->ended)
+    TerminalView* view = current_->view();
+    if (!view)
         return false;
     if (!receiver->isWidgetType() || static_cast<QWidget*>(receiver)->window() != window())
         return false;

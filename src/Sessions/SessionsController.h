@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class NSHostingPlaceholder;
@@ -31,8 +30,8 @@ public:
     // Adds the session as the last tab, lays its view out, selects it, then starts it when
     // asked (so the child's first terminal size is the view's real one).
     void open(std::shared_ptr<Session> session, bool start);
-    // An open session, or null for none: shows its view alone, rebuilds the tabs, gives
-    // the view keyboard focus and reports the title ("澜栖" for none).
+    // An open session, or null for none: shows its view alone, marks its tab, gives the
+    // view keyboard focus and reports the title ("澜栖" for none).
     void select(std::shared_ptr<Session> session);
     // The tab at the index, the last one past the end; nothing without tabs.
     void selectIndex(qint64 index);
@@ -45,10 +44,9 @@ public:
     // Sets the terminal font of the font size preference on every open view, hidden too.
     void applyFont();
 
-    // Receives the window title at each selection.
-    std::function<void(const QString&)> onTitleChange;
-
 Q_SIGNALS:
+    // The window title, at each selection.
+    void titleChanged(const QString& title);
     // The new-terminal button was clicked.
     void newLocalTerminalRequested();
 
@@ -56,7 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refreshTabs();
+    void addTab(const std::shared_ptr<Session>& session);
+    void updateTabs();
     bool swallowsKey(QObject* receiver, const QKeyEvent* key) const;
 
     QList<std::shared_ptr<Session>> sessions_;

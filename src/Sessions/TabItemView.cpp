@@ -91,10 +91,7 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
     keepsPlace.setRetainSizeWhenHidden(true);
     closeButton_->setSizePolicy(keepsPlace);
     closeButton_->hide();
-    connect(closeButton_, &QToolButton::clicked, this, [this] {
-        if (onClose)
-            onClose();
-    });
+    connect(closeButton_, &QToolButton::clicked, this, &TabItemView::closeRequested);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 8, 0);
@@ -107,6 +104,13 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
 
     setToolTip(session_->commandLine());
     updateColors();
+    connect(session_.get(), &Session::stateChanged, this, &TabItemView::updateColors);
+}
+
+void TabItemView::setSelected(bool selected) {
+    selected_ = selected;
+    updateColors();
+    update();
 }
 
 void TabItemView::updateColors() {
@@ -116,11 +120,11 @@ void TabItemView::updateColors() {
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     QPalette labelPalette = label_->palette();
     labelPalette.setColor(QPalette::WindowText,
-                          selected ? palette().color(QPalette::WindowText) : secondary);
+                          selected_ ? palette().color(QPalette::WindowText) : secondary);
     label_->setPalette(labelPalette);
 
     closeButton_->setIcon(Icons::symbol(QStringLiteral("xmark"), secondary));
-    closeButton_->setVisible(hovering_ || selected);
+    closeButton_->setVisible(hovering_ || selected_);
 }
 
 QColor TabItemView::dotColor() const {
@@ -128,10 +132,10 @@ QColor TabItemView::dotColor() const {
 }
 
 std::optional<QColor> TabItemView::highlightColor() const {
-    if (!selected && !hovering_)
+    if (!selected_ && !hovering_)
         return std::nullopt;
     QColor color = palette().color(QPalette::WindowText);
-    color.setAlphaF(selected ? 0.1f : 0.05f);
+    color.setAlphaF(selected_ ? 0.1f : 0.05f);
     return color;
 }
 
@@ -160,7 +164,7 @@ void TabItemView::leaveEvent(QEvent*) {
 
 void TabItemView::setHovering(bool hovering) {
     hovering_ = hovering;
-    closeButton_->setVisible(hovering_ || selected);
+    closeButton_->setVisible(hovering_ || selected_);
     update();
 }
 
@@ -170,8 +174,7 @@ void TabItemView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (onSelect)
-        onSelect();
+    Q_EMIT selectRequested();
 }
 
 void TabItemView::mouseReleaseEvent(QMouseEvent* event) {
@@ -182,6 +185,6 @@ void TabItemView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (event->button() == Qt::MiddleButton && onClose)
-        onClose();
+    if (event->button() == Qt::MiddleButton)
+        Q_EMIT closeRequested();
 }

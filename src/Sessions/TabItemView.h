@@ -1,13 +1,11 @@
 // One tab of the sessions pane: status dot, title and close button for one session.
 //
-// The pane makes a new item for every session each time the tabs change, so an item never
-// follows its session by itself: it shows the state the session had when it was built or
-// last recoloured.
+// An item lives as long as its session's tab. Its dot follows the session's state changes;
+// the pane marks the item of the current session.
 #pragma once
 
 #include <QColor>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,17 +19,9 @@ public:
 
     const std::shared_ptr<Session>& session() const { return session_; }
 
-    // The tab belongs to the pane's current session. A plain flag: the owner calls
-    // updateColors() and update() after changing it.
-    bool selected = false;
-
-    // Left press selects; the close button and a middle-button release close.
-    std::function<void()> onSelect;
-    std::function<void()> onClose;
-
-    // Dot, title colour and close button from the session's running flag, selected and
-    // hovering.
-    void updateColors();
+    // The tab belongs to the pane's current session.
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
 
     bool hovering() const { return hovering_; }
     QColor dotColor() const;
@@ -39,6 +29,12 @@ public:
     std::optional<QColor> highlightColor() const;
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A left press.
+    void selectRequested();
+    // The close button, or a middle-button release.
+    void closeRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,11 +47,15 @@ private:
     class Dot;
     class Title;
 
+    // Dot, title colour and close button from the session's running flag, selected and
+    // hovering.
+    void updateColors();
     void setHovering(bool hovering);
 
     const std::shared_ptr<Session> session_;
     Dot* dot_;
     Title* label_;
     QToolButton* closeButton_;
+    bool selected_ = false;
     bool hovering_ = false;
 };

@@ -41,22 +41,30 @@ TabStrip::TabStrip(QWidget* parent)
     connect(scrollRight_, &QToolButton::clicked, this, [this] { revealNext(1); });
 }
 
-void TabStrip::setItems(const QList<QWidget*>& items, QWidget* current) {
-    for (QWidget* old : std::as_const(items_)) {
-        rowLayout_->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    items_ = items;
-    current_ = current;
-    for (QWidget* item : items_) {
-        rowLayout_->addWidget(item);
-        item->show();
-    }
+void TabStrip::addItem(QWidget* item) {
+    items_.append(item);
+    rowLayout_->addWidget(item);
+    item->show();
     updateGeometry();
     place();
-    if (current_)
-        reveal(current_->geometry());
+}
+
+void TabStrip::removeItem(QWidget* item) {
+    if (!items_.removeOne(item))
+        return;
+    if (current_ == item)
+        current_ = nullptr;
+    rowLayout_->removeWidget(item);
+    item->hide();
+    item->deleteLater();
+    updateGeometry();
+    place();
+    revealCurrent();
+}
+
+void TabStrip::setCurrent(QWidget* item) {
+    current_ = item;
+    revealCurrent();
 }
 
 QSize TabStrip::sizeHint() const {
@@ -70,8 +78,7 @@ QSize TabStrip::minimumSizeHint() const {
 
 void TabStrip::resizeEvent(QResizeEvent*) {
     place();
-    if (current_)
-        reveal(current_->geometry());
+    revealCurrent();
 }
 
 void TabStrip::wheelEvent(QWheelEvent* event) {
@@ -125,6 +132,11 @@ void TabStrip::reveal(const QRect& area) {
         scrollTo(area.left() - ArrowWidth);
     else if (area.right() > shown.right())
         scrollTo(area.right() + 1 - width() + ArrowWidth);
+}
+
+void TabStrip::revealCurrent() {
+    if (current_)
+        reveal(current_->geometry());
 }
 
 void TabStrip::revealNext(int direction) {

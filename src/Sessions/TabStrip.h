@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -16,11 +15,16 @@ class TabStrip : public QWidget {
 public:
     explicit TabStrip(QWidget* parent = nullptr);
 
-    // Replaces the tabs, left to right, and scrolls `current` (one of them, or null) into
-    // view. The strip takes the new items; the old ones are hidden at once and deleted
-    // later, since one of them may be running the event handler that asked for this.
-    void setItems(const QList<QWidget*>& items, QWidget* current);
+    // Adds a tab at the right end; the strip takes it.
+    void addItem(QWidget* item);
+    // Takes a tab out at once: it is hidden now and deleted later, since it may be running
+    // the event handler that asked for this.
+    void removeItem(QWidget* item);
+    // The tabs, left to right.
     const QList<QWidget*>& items() const { return items_; }
+    // Scrolls the tab (one of the strip's, or null for none) into view, and keeps it there
+    // when the strip is resized.
+    void setCurrent(QWidget* item);
 
     // How far the row is scrolled, in pixels from its left edge.
     int offset() const { return offset_; }
@@ -40,6 +44,7 @@ private:
     QRect shownArea(int offset) const;
     // Scrolls the least that shows `area` (row coordinates) whole.
     void reveal(const QRect& area);
+    void revealCurrent();
     // Reveals the nearest tab hidden, wholly or in part, on the left (-1) or right (+1).
     void revealNext(int direction);
 
@@ -48,6 +53,6 @@ private:
     QToolButton* scrollLeft_;
     QToolButton* scrollRight_;
     QList<QWidget*> items_;
-    QPointer<QWidget> current_;
+    QWidget* current_ = nullptr;
     int offset_ = 0;
 };

@@ -21,13 +21,13 @@ QString displayName(const HostEntry& host) {
 
 namespace HostActions {
 
-void connectRows(const HostStore& store, const SidebarActions& actions,
+void connectRows(const HostStore& store, SidebarActions& actions,
                  const QSet<QString>& identifiers) {
     const ResolvedRows rows = resolveRows(store, identifiers);
     for (const HostEntry& host : rows.hosts)
-        actions.connectHost(host);
+        Q_EMIT actions.connectHost(host);
     for (const ConfigHost& config : rows.configs)
-        actions.connectConfig(config);
+        Q_EMIT actions.connectConfig(config);
 }
 
 void duplicate(HostStore& store, const HostEntry& host) {

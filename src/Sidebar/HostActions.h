@@ -18,8 +18,7 @@ class SidebarActions;
 namespace HostActions {
 
 // Connects every identifier that resolves (saved hosts, then aliases); skips the others.
-void connectRows(const HostStore& store, const SidebarActions& actions,
-                 const QSet<QString>& identifiers);
+void connectRows(const HostStore& store, SidebarActions& actions, const QSet<QString>& identifiers);
 
 // A copy under a fresh id, named after the original (its host when unnamed) plus " 副本",
 // appended to the store.

@@ -1,5 +1,5 @@
-// The callbacks from the host list to the application shell. Every callback is always
-// set: they do nothing until the application delegate installs its own.
+// The requests from the host list to the application shell, as signals the application
+// delegate connects to; with nothing connected they do nothing.
 #pragma once
 
 #include "Models/ConfigHost.h"
@@ -7,20 +7,12 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class SidebarActions : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-
-    std::function<void(const HostEntry&)> connectHost = [](const HostEntry&) {};
-    std::function<void(const ConfigHost&)> connectConfig = [](const ConfigHost&) {};
-    std::function<void(const QString&)> quickConnect = [](const QString&) {};
-    // A host to edit, or none for a new one.
-    std::function<void(const std::optional<HostEntry>&)> edit =
-        [](const std::optional<HostEntry>&) {};
 
     int focusSearch() const { return focusSearch_; }
     // Every change moves keyboard focus into the search field.
@@ -30,6 +22,11 @@ public:
     }
 
 Q_SIGNALS:
+    void connectHost(const HostEntry& host);
+    void connectConfig(const ConfigHost& alias);
+    void quickConnect(const QString& text);
+    // A host to edit, or none for a new one.
+    void edit(const std::optional<HostEntry>& host);
     void focusSearchChanged(int counter);
 
 private:

@@ -27,14 +27,14 @@ QList<SidebarMenuEntry> sidebarMenu(HostStore& store, SidebarActions& actions,
     const auto connectAll = [s, a, identifiers] { HostActions::connectRows(*s, *a, identifiers); };
 
     if (identifiers.isEmpty())
-        return {item(QStringLiteral("添加主机…"), [a] { a->edit(std::nullopt); })};
+        return {item(QStringLiteral("添加主机…"), [a] { Q_EMIT a->edit(std::nullopt); })};
 
     const ResolvedRows rows = resolveRows(store, identifiers);
     if (identifiers.size() == 1) {
         QList<SidebarMenuEntry> menu{item(QStringLiteral("连接"), connectAll)};
         if (!rows.hosts.isEmpty()) {
             const HostEntry host = rows.hosts.first();
-            menu << item(QStringLiteral("编辑…"), [a, host] { a->edit(host); })
+            menu << item(QStringLiteral("编辑…"), [a, host] { Q_EMIT a->edit(host); })
                  << item(QStringLiteral("复制一份"),
                          [s, host] { HostActions::duplicate(*s, host); })
                  << item(QStringLiteral("复制 SSH 命令"),
@@ -51,7 +51,7 @@ QList<SidebarMenuEntry> sidebarMenu(HostStore& store, SidebarActions& actions,
             menu << item(QStringLiteral("复制 SSH 命令"), [config] {
                 HostActions::copyToClipboard(HostActions::commandLine(config));
             }) << item(QStringLiteral("另存为可编辑主机…"), [a, config] {
-                a->edit(HostActions::hostFromConfig(config));
+                Q_EMIT a->edit(HostActions::hostFromConfig(config));
             });
         }
         return menu;

@@ -92,8 +92,9 @@ SidebarView::SidebarView(HostStore& store, SidebarActions& actions, QWidget* par
                 if (!restoring_)
                     currentId_ = current.data(HostListModel::RowIdRole).toString();
             });
-    connect(addButton, &QPushButton::clicked, this, [this] { actions_.edit(std::nullopt); });
-    connect(bottomBar_, &BottomBar::addRequested, this, [this] { actions_.edit(std::nullopt); });
+    connect(addButton, &QPushButton::clicked, this, [this] { Q_EMIT actions_.edit(std::nullopt); });
+    connect(bottomBar_, &BottomBar::addRequested, this,
+            [this] { Q_EMIT actions_.edit(std::nullopt); });
     connect(bottomBar_, &BottomBar::reloadRequested, this, [this] { store_.reloadConfig(); });
 
     bottomBar_->setCount(store_.hosts().size() + store_.configHosts().size());
@@ -125,19 +126,19 @@ QStringList SidebarView::groupNames() const {
 void SidebarView::submitSearch() {
     const qsizetype matches = model_->filteredCount();
     if (matches == 1) {
-        // Copied first: the callback may change the store, and with it the model.
+        // Copied first: a receiver may change the store, and with it the model.
         const QList<HostEntry> hosts = model_->filteredHosts();
         const QList<ConfigHost> configs = model_->filteredConfig();
         if (!hosts.isEmpty())
-            actions_.connectHost(hosts.first());
+            Q_EMIT actions_.connectHost(hosts.first());
         else
-            actions_.connectConfig(configs.first());
+            Q_EMIT actions_.connectConfig(configs.first());
         setQuery({});
     } else if (matches == 0) {
         const QString target = trimBlanks(query());
         if (target.isEmpty())
             return;
-        actions_.quickConnect(target);
+        Q_EMIT actions_.quickConnect(target);
         setQuery({});
     }
 }

@@ -1,9 +1,9 @@
 #include "LiveMode.h"
 
+#include "SnapshotApp.h"
+
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
-#include "main/AppDelegate.h"
-#include "main/MainWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,10 +25,10 @@ QString block(const Session& session) {
            QLatin1Char('\n') + text.value_or(QStringLiteral("<nil>")) + QLatin1Char('\n');
 }
 
-void pressReturnAndProbe(AppDelegate* app, const std::shared_ptr<Session>& live,
+void pressReturnAndProbe(SnapshotApp* app, const std::shared_ptr<Session>& live,
                          const std::shared_ptr<Session>& local) {
     app->sessions()->select(live);
-    MainWindow* window = app->window();
+    QWidget* window = app->window();
     window->raise();
     window->activateWindow();
     // Posted, not sent: it is handled after this step, through the key monitor, as a Return
@@ -39,7 +39,7 @@ void pressReturnAndProbe(AppDelegate* app, const std::shared_ptr<Session>& live,
     local->view()->send(probe);
 }
 
-void writeReport(AppDelegate* app, const std::shared_ptr<Session>& live,
+void writeReport(SnapshotApp* app, const std::shared_ptr<Session>& live,
                  const std::shared_ptr<Session>& local, const QString& dir) {
     const QString report = block(*live) + block(*local);
     QSaveFile file(dir + QStringLiteral("/live.txt"));
@@ -52,7 +52,7 @@ void writeReport(AppDelegate* app, const std::shared_ptr<Session>& live,
 
 } // namespace
 
-void start(AppDelegate& app, const QString& dir) {
+void start(SnapshotApp& app, const QString& dir) {
     auto live = Session::create(
         QStringLiteral("live"),
         Session::Kind::ssh({QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
@@ -62,8 +62,10 @@ void start(AppDelegate& app, const QString& dir) {
     app.sessions()->open(live, true);
     app.sessions()->open(local, true);
 
-    QTimer::singleShot(2000, &app, [&app, live, local] { pressReturnAndProbe(&app, live, local); });
-    QTimer::singleShot(5000, &app,
+    // The main window lives as long as the application: the steps are tied to it.
+    QTimer::singleShot(2000, app.window(),
+                       [&app, live, local] { pressReturnAndProbe(&app, live, local); });
+    QTimer::singleShot(5000, app.window(),
                        [&app, live, local, dir] { writeReport(&app, live, local, dir); });
 }
 

@@ -5,11 +5,11 @@
 
 #include <QString>
 
-class AppDelegate;
+class SnapshotApp;
 
 namespace LiveMode {
 
 // Opens and starts the live and local tabs and schedules the two timed steps.
-void start(AppDelegate& app, const QString& dir);
+void start(SnapshotApp& app, const QString& dir);
 
 } // namespace LiveMode

@@ -3,12 +3,11 @@
 #include "DemoData.h"
 #include "LiveMode.h"
 
-#include "HostEditor/HostEditorView.h"
+#include "SnapshotApp.h"
+
 #include "Models/HostStore.h"
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
-#include "main/AppDelegate.h"
-#include "main/MainWindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -27,13 +26,13 @@ QString outputPath(const QString& dir, const char* name) {
     return dir + QLatin1Char('/') + QLatin1String(name);
 }
 
-void thirdStep(AppDelegate* app, const QString& dir) {
+void thirdStep(SnapshotApp* app, const QString& dir) {
     save(app->window(), outputPath(dir, "empty.png"));
     app->quit();
 }
 
-void secondStep(AppDelegate* app, const QString& dir) {
-    if (HostEditorView* editor = app->editorWindow()) {
+void secondStep(SnapshotApp* app, const QString& dir) {
+    if (QWidget* editor = app->editorWindow()) {
         save(editor, outputPath(dir, "editor.png"));
         app->dismissEditor();
     }
@@ -42,14 +41,14 @@ void secondStep(AppDelegate* app, const QString& dir) {
         sessions->close(sessions->current());
     app->store().setHosts({});
     app->store().setConfigHosts({});
-    QTimer::singleShot(800, app, [app, dir] { thirdStep(app, dir); });
+    QTimer::singleShot(800, app->window(), [app, dir] { thirdStep(app, dir); });
 }
 
-void firstStep(AppDelegate* app, const QString& dir) {
+void firstStep(SnapshotApp* app, const QString& dir) {
     save(app->window(), outputPath(dir, "main.png"));
     if (samples().size() >= 3)
         app->showEditor(samples().at(2));
-    QTimer::singleShot(1000, app, [app, dir] { secondStep(app, dir); });
+    QTimer::singleShot(1000, app->window(), [app, dir] { secondStep(app, dir); });
 }
 
 } // namespace
@@ -69,10 +68,9 @@ void prepare(HostStore& store) {
     store.setConfigHosts(DemoData::aliases());
 }
 
-void run(AppDelegate& app, const QString& dir) {
-    MainWindow* window = app.window();
+void run(SnapshotApp& app, const QString& dir) {
+    QWidget* window = app.window();
     Q_ASSERT(window);
-    window->persistLayout = false;
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setGeometry(100, 100, 1100, 680);
     window->show();
@@ -91,7 +89,8 @@ void run(AppDelegate& app, const QString& dir) {
         LiveMode::start(app, dir);
         return;
     }
-    QTimer::singleShot(1200, &app, [&app, dir] { firstStep(&app, dir); });
+    // The main window lives as long as the application: the steps are tied to it.
+    QTimer::singleShot(1200, window, [&app, dir] { firstStep(&app, dir); });
 }
 
 void save(QWidget* view, const QString& path) {

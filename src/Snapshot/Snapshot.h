@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
-class AppDelegate;
 class HostStore;
+class SnapshotApp;
 class QWidget;
 
 namespace Snapshot {
@@ -24,7 +24,7 @@ const QList<HostEntry>& samples();
 void prepare(HostStore& store);
 
 // Places the window, opens the demo tabs and schedules the screenshot (or live) steps.
-void run(AppDelegate& app, const QString& dir);
+void run(SnapshotApp& app, const QString& dir);
 
 // Writes a picture of the widget as PNG to the path; failures are silent.
 void save(QWidget* view, const QString& path);

@@ -46,23 +46,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildWindow();
     buildMainMenu();
 
-    QPointer<AppDelegate> self(this);
-    actions_.connectHost = [self](const HostEntry& host) {
-        if (self)
-            self->connectHost(host);
-    };
-    actions_.connectConfig = [self](const ConfigHost& alias) {
-        if (self)
-            self->connectConfig(alias);
-    };
-    actions_.quickConnect = [self](const QString& text) {
-        if (self)
-            self->quickConnect(text);
-    };
-    actions_.edit = [self](const std::optional<HostEntry>& host) {
-        if (self)
-            self->showEditor(host);
-    };
+    connect(&actions_, &SidebarActions::connectHost, this, &AppDelegate::connectHost);
+    connect(&actions_, &SidebarActions::connectConfig, this, &AppDelegate::connectConfig);
+    connect(&actions_, &SidebarActions::quickConnect, this, &AppDelegate::quickConnect);
+    connect(&actions_, &SidebarActions::edit, this, &AppDelegate::showEditor);
 
     if (Snapshot::requested()) {
         Snapshot::run(*this, qEnvironmentVariable("KELVO_SNAPSHOT"));
@@ -94,13 +81,11 @@ MainWindow* AppDelegate::window() const {
 void AppDelegate::buildWindow() {
     auto* sidebar = new SidebarView(store_, actions_);
     window_ = std::make_unique<MainWindow>(sidebar, sessions_);
+    window_->persistLayout = !unattended();
     window_->shouldClose = [this] { return windowShouldClose(); };
 
-    QPointer<AppDelegate> self(this);
-    sessions_->onTitleChange = [self](const QString& title) {
-        if (self && self->window_)
-            self->window_->setWindowTitle(title);
-    };
+    connect(sessions_, &SessionsController::titleChanged, window_.get(),
+            &MainWindow::setWindowTitle);
     connect(sessions_, &SessionsController::newLocalTerminalRequested, this,
             &AppDelegate::newLocalTerminal);
 }
@@ -177,11 +162,8 @@ bool AppDelegate::applicationShouldTerminate() {
 void AppDelegate::applicationWillTerminate() {
     if (window_)
         window_->saveLayout();
-    for (const auto& session : sessions_->sessions()) {
-        session->view()->ended = true;
-        if (session->running())
-            session->view()->terminateProcess();
-    }
+    for (const auto& session : sessions_->sessions())
+        session->end();
 }
 
 bool AppDelegate::windowShouldClose() {
@@ -218,8 +200,7 @@ void AppDelegate::reconnect() {
         current->start();
         return;
     }
-    current->view()->ended = true;
-    current->view()->terminateProcess();
+    current->end();
 }
 
 void AppDelegate::closeTab() {

@@ -1,5 +1,6 @@
 // The root object of the program: owns the main window, the host store's use, the host
-// list's callbacks, the sessions pane and the open host editor; carries out the commands.
+// list's requests, the sessions pane and the open host editor; carries out the commands.
+// The unattended mode drives it through SnapshotApp.
 #pragma once
 
 #include "HostEditor/HostEditorView.h"
@@ -7,6 +8,8 @@
 #include "Models/HostEntry.h"
 #include "Sessions/SessionsController.h"
 #include "Sidebar/SidebarActions.h"
+#include "Snapshot/SnapshotApp.h"
+#include "main/MainWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,33 +17,32 @@
 #include <optional>
 
 class HostStore;
-class MainWindow;
 
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public SnapshotApp {
     Q_OBJECT
 public:
     // Takes the shared store (its first use loads the hosts file and the ssh configuration).
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Start-up: registers the font-size default, builds the window and its menu, installs
-    // the host list's callbacks, then shows the window and tells of a hosts file that did not
-    // load (or hands over to the unattended mode, which shows nothing of the kind).
+    // Start-up: registers the font-size default, builds the window and its menu, connects
+    // to the host list's requests, then shows the window and tells of a hosts file that did
+    // not load (or hands over to the unattended mode, which shows nothing of the kind).
     void applicationDidFinishLaunching();
 
     // Brings the main window to the front, restored when minimised.
     void raiseWindow();
 
-    MainWindow* window() const;
-    HostStore& store() const { return store_; }
+    MainWindow* window() const override;
+    HostStore& store() const override { return store_; }
     SidebarActions& actions() { return actions_; }
-    SessionsController* sessions() const { return sessions_; }
-    HostEditorView* editorWindow() const { return editorWindow_; }
+    SessionsController* sessions() const override { return sessions_; }
+    HostEditorView* editorWindow() const override { return editorWindow_; }
 
     // Opens the host editor for a host, or for a new one; does nothing while one is open.
-    void showEditor(const std::optional<HostEntry>& host);
+    void showEditor(const std::optional<HostEntry>& host) override;
     // Closes the editor without storing anything (the editor's own completion then does nothing).
-    void dismissEditor();
+    void dismissEditor() override;
 
     // Asks before quitting while sessions run (never in unattended mode); true = quit.
     bool applicationShouldTerminate();
@@ -64,7 +66,7 @@ public:
     void toggleSidebar();
     void openSSHConfig();
     void openDataFolder();
-    void quit();
+    void quit() override;
     void minimize();
     void about();
 

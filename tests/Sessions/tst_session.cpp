@@ -1,4 +1,5 @@
 #include "KelvoTest.h"
+#include "ScopedEnv.h"
 
 #include "Models/Prefs.h"
 #include "Sessions/Session.h"
@@ -6,10 +7,10 @@
 #include "Sessions/Theme.h"
 
 #include <QFile>
-#include <QProcessEnvironment>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+using kelvo::test::ScopedEnv;
 
 namespace {
 
@@ -27,41 +28,21 @@ QString writeScript(const QString& name, const QByteArray& body) {
     return path;
 }
 
-// A session with its onStateChange calls counted.
+// A session with its state changes counted.
 struct Counted {
     std::shared_ptr<Session> session;
     int stateChanges = 0;
 
     explicit Counted(const Session::Kind& kind, const QString& title = QStringLiteral("t"))
         : session(Session::create(title, kind)) {
-        session->onStateChange = [this] { ++stateChanges; };
+        QObject::connect(session.get(), &Session::stateChanged, session.get(),
+                         [this] { ++stateChanges; });
     }
 
     bool waitForEnd() {
         return QTest::qWaitFor([&] { return !session->running(); }, 10000);
     }
     QString text() const { return session->view()->bufferText(); }
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value)
-        : name_(name)
-        , old_(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                               : std::nullopt) {
-        set(value);
-    }
-    ~ScopedEnv() { set(old_); }
-
-private:
-    void set(const std::optional<QByteArray>& value) {
-        if (value)
-            qputenv(name_, *value);
-        else
-            qunsetenv(name_);
-    }
-    const char* name_;
-    std::optional<QByteArray> old_;
 };
 
 } // namespace
@@ -73,12 +54,6 @@ private Q_SLOTS:
     void bannerBytes();
     void endLineBytes_data();
     void endLineBytes();
-    void commandLine_data();
-    void commandLine();
-    void userShell_data();
-    void userShell();
-    void environment_data();
-    void environment();
     void madeSessionIsEmptyAndThemed();
     void localShellRunsAsLoginShell();
     void localExitCodes_data();
@@ -125,99 +100,14 @@ void SessionTest::endLineBytes() {
     QCOMPARE(SessionLines::end(ssh, exitCode), expected);
 }
 
-void SessionTest::commandLine_data() {
-    QTest::addColumn<Session::Kind>("kind");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("keep-alive and target")
-        << Session::Kind::ssh({"-o", "ServerAliveInterval=30", "server"})
-        << QStringLiteral("ssh -o ServerAliveInterval=30 server");
-    QTest::newRow("odd arguments quoted") << Session::Kind::ssh({"-p", "22", "my host", "it's", ""})
-                                          << QStringLiteral("ssh -p 22 'my host' 'it'\\''s' ''");
-    QTest::newRow("local is the shell path")
-        << Session::Kind::local() << QStringLiteral("/usr/local/bin/my shell");
-}
-
-void SessionTest::commandLine() {
-    QFETCH(Session::Kind, kind);
-    QFETCH(QString, expected);
-    ScopedEnv shell("SHELL", QByteArray("/usr/local/bin/my shell"));
-    QCOMPARE(Session::create(QStringLiteral("t"), kind)->commandLine(), expected);
-}
-
-void SessionTest::userShell_data() {
-    QTest::addColumn<std::optional<QByteArray>>("shell");
-    QTest::addColumn<QString>("expected");
-    const passwd* entry = ::getpwuid(::getuid());
-    const QString fromPasswd = entry && entry->pw_shell && *entry->pw_shell
-                                   ? QString::fromLocal8Bit(entry->pw_shell)
-                                   : QStringLiteral("/bin/sh");
-    QTest::newRow("set") << std::optional<QByteArray>("/usr/local/bin/fish")
-                         << QStringLiteral("/usr/local/bin/fish");
-    QTest::newRow("empty") << std::optional<QByteArray>("") << QString();
-    QTest::newRow("absent") << std::optional<QByteArray>() << fromPasswd;
-}
-
-void SessionTest::userShell() {
-    QFETCH(std::optional<QByteArray>, shell);
-    QFETCH(QString, expected);
-    ScopedEnv scoped("SHELL", shell);
-    QCOMPARE(Session::userShell(), expected);
-}
-
-void SessionTest::environment_data() {
-    QTest::addColumn<std::optional<QByteArray>>("lang");
-    QTest::addColumn<QString>("expectedLang");
-    QTest::newRow("absent") << std::optional<QByteArray>() << QStringLiteral("zh_CN.UTF-8");
-    QTest::newRow("empty") << std::optional<QByteArray>("") << QString();
-    QTest::newRow("set") << std::optional<QByteArray>("C.UTF-8") << QStringLiteral("C.UTF-8");
-}
-
-void SessionTest::environment() {
-    QFETCH(std::optional<QByteArray>, lang);
-    QFETCH(QString, expectedLang);
-    ScopedEnv langVar("LANG", lang);
-    ScopedEnv term("TERM", QByteArray("dumb"));
-    ScopedEnv colorTerm("COLORTERM", QByteArray("24bit"));
-    ScopedEnv program("TERM_PROGRAM", QByteArray("Other"));
-    ScopedEnv silence("BASH_SILENCE_DEPRECATION_WARNING", QByteArray("0"));
-    ScopedEnv kept("KELVO_KEPT", QByteArray("a=b c; $(x)"));
-
-    const QStringList list = Session::environment();
-    QHash<QString, QString> seen;
-    for (const QString& entry : list) {
-        const qsizetype equals = entry.indexOf(QLatin1Char('='));
-        QVERIFY2(equals > 0, qPrintable(entry));
-        const QString name = entry.left(equals);
-        QVERIFY2(!seen.contains(name), qPrintable(name));
-        seen.insert(name, entry.mid(equals + 1));
-    }
-    QCOMPARE(seen.value("TERM"), QStringLiteral("xterm-256color"));
-    QCOMPARE(seen.value("COLORTERM"), QStringLiteral("truecolor"));
-    QCOMPARE(seen.value("TERM_PROGRAM"), QStringLiteral("Kelvo"));
-    QCOMPARE(seen.value("BASH_SILENCE_DEPRECATION_WARNING"), QStringLiteral("1"));
-    QVERIFY(seen.contains("LANG"));
-    QCOMPARE(seen.value("LANG"), expectedLang);
-
-    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    QSet<QString> expectedNames;
-    for (const QString& name : own.keys()) {
-        expectedNames.insert(name);
-        if (name == "TERM" || name == "COLORTERM" || name == "TERM_PROGRAM" ||
-            name == "BASH_SILENCE_DEPRECATION_WARNING")
-            continue;
-        QCOMPARE(seen.value(name), own.value(name));
-    }
-    expectedNames.insert("LANG");
-    QCOMPARE(QSet<QString>(seen.keyBegin(), seen.keyEnd()), expectedNames);
-}
-
 void SessionTest::madeSessionIsEmptyAndThemed() {
     Counted made(Session::Kind::ssh({"server"}), QStringLiteral("服务器"));
     Session& session = *made.session;
     QCOMPARE(session.title(), QStringLiteral("服务器"));
     QCOMPARE(session.kind(), Session::Kind::ssh({"server"}));
     QVERIFY(!session.running());
-    QVERIFY(!session.view()->ended);
+    QVERIFY(!session.ended());
+    QCOMPARE(session.state().phase(), SessionState::Phase::Made);
     QCOMPARE(session.view()->size(), QSize(800, 500));
     QCOMPARE(session.view()->terminalFont().family(), Theme::terminalFont().family());
     QCOMPARE(session.view()->terminalFont().pointSizeF(), 13.0);
@@ -246,11 +136,11 @@ void SessionTest::localShellRunsAsLoginShell() {
     QCOMPARE(local.session->commandLine(), shell);
     local.session->start();
     QVERIFY(local.session->running());
-    QVERIFY(!local.session->view()->ended);
+    QVERIFY(!local.session->ended());
     QCOMPARE(local.stateChanges, 1);
     QVERIFY(local.waitForEnd());
     QCOMPARE(local.stateChanges, 2);
-    QVERIFY(local.session->view()->ended);
+    QVERIFY(local.session->ended());
     const QString text = local.text();
     QVERIFY2(text.contains("zero=-fake-shell args=0\n"), qPrintable(text));
     QVERIFY2(text.contains("dir=" + home + " term=xterm-256color\n"), qPrintable(text));
@@ -261,14 +151,19 @@ void SessionTest::localShellRunsAsLoginShell() {
 void SessionTest::localExitCodes_data() {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("three") << QByteArray("exit 3\n") << QStringLiteral("退出码 3");
-    QTest::newRow("signal") << QByteArray("kill -TERM $$\n") << QStringLiteral("被中断");
-    QTest::newRow("unrunnable shell") << QByteArray() << QStringLiteral("退出码 127");
+    QTest::addColumn<std::optional<int>>("exitCode");
+    QTest::newRow("three") << QByteArray("exit 3\n") << QStringLiteral("退出码 3")
+                           << std::optional<int>(3);
+    QTest::newRow("signal") << QByteArray("kill -TERM $$\n") << QStringLiteral("被中断")
+                            << std::optional<int>();
+    QTest::newRow("unrunnable shell")
+        << QByteArray() << QStringLiteral("退出码 127") << std::optional<int>(127);
 }
 
 void SessionTest::localExitCodes() {
     QFETCH(QByteArray, script);
     QFETCH(QString, detail);
+    QFETCH(std::optional<int>, exitCode);
     const QString shell = script.isEmpty() ? QStringLiteral("/nonexistent/shell")
                                            : writeScript(QStringLiteral("exit-shell"), script);
     ScopedEnv scoped("SHELL", shell.toLocal8Bit());
@@ -278,6 +173,8 @@ void SessionTest::localExitCodes() {
     const QString text = local.text();
     QVERIFY2(text.contains("[会话已结束（" + detail + EndHint), qPrintable(text));
     QCOMPARE(text.count(EndHint), 1);
+    QCOMPARE(local.session->state().phase(), SessionState::Phase::Ended);
+    QCOMPARE(local.session->state().exitCode(), exitCode);
 }
 
 void SessionTest::sshBannerAndEndLine() {
@@ -297,7 +194,7 @@ void SessionTest::restartWritesBelowOldEndLine() {
     QVERIFY(ssh.waitForEnd());
     ssh.session->start();
     QVERIFY(ssh.session->running());
-    QVERIFY(!ssh.session->view()->ended);
+    QVERIFY(!ssh.session->ended());
     QVERIFY(ssh.waitForEnd());
     QCOMPARE(ssh.stateChanges, 4);
     const QString text = ssh.text();
@@ -338,31 +235,35 @@ void SessionTest::closedSessionEndsOnReport() {
     Counted local(Session::Kind::local());
     local.session->start();
     QVERIFY(QTest::qWaitFor([&] { return local.text().contains("started"); }, 10000));
-    local.session->view()->ended = true;
-    local.session->view()->terminateProcess();
+    local.session->end();
+    QVERIFY(local.session->ended());
     QVERIFY(local.session->running());
+    QCOMPARE(local.stateChanges, 1);
     QVERIFY(local.waitForEnd());
-    QVERIFY(local.session->view()->ended);
+    QVERIFY(local.session->ended());
     QVERIFY(local.text().contains("[会话已结束（被中断" + EndHint));
     QCOMPARE(local.stateChanges, 2);
 }
 
 void SessionTest::endHandlingWaitsOneTurnAndKeepsSessionAlive() {
     auto session = Session::create(QStringLiteral("t"), Session::Kind::local());
-    QPointer<SessionView> view = session->view();
+    QPointer<TerminalView> view = session->view();
     QString textAtEnd;
+    std::optional<int> exitCodeAtEnd;
     int calls = 0;
-    session->onStateChange = [&] {
+    QObject::connect(session.get(), &Session::stateChanged, view, [&, s = session.get()] {
         ++calls;
         textAtEnd = view->bufferText();
-    };
+        exitCodeAtEnd = s->state().exitCode();
+    });
     Q_EMIT view->processTerminated(42);
     QCOMPARE(calls, 0);
-    QVERIFY(!view->ended);
+    QVERIFY(!session->ended());
     session.reset();
     QVERIFY(view);
     QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 10000));
     QCOMPARE(calls, 1);
+    QCOMPARE(exitCodeAtEnd, std::optional<int>(42));
     QVERIFY2(textAtEnd.contains("[会话已结束（退出码 42" + EndHint), qPrintable(textAtEnd));
     QVERIFY(!view);
 }
@@ -384,7 +285,7 @@ void SessionTest::startFailureEndsTheSession() {
 
     QVERIFY(local.session->running());
     QVERIFY(local.waitForEnd());
-    QVERIFY(local.session->view()->ended);
+    QVERIFY(local.session->ended());
     QCOMPARE(local.stateChanges, 2);
     const QString text = local.text();
     QVERIFY2(text.contains("Process launch failed: "), qPrintable(text));

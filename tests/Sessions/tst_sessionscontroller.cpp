@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <limits>
@@ -38,16 +39,6 @@ QWidget* indicator(QWidget* strip, const char* name) {
     return strip->findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-// Counts the session's state changes on top of the pane's own callback.
-int* countStateChanges(const std::shared_ptr<Session>& session) {
-    auto count = std::make_shared<int>(0);
-    session->onStateChange = [count, inner = session->onStateChange] {
-        ++*count;
-        inner();
-    };
-    return count.get();
-}
-
 } // namespace
 
 class SessionsControllerTest : public QObject {
@@ -67,7 +58,8 @@ class SessionsControllerTest : public QObject {
             search = new QLineEdit;
             search->setFixedWidth(120);
             pane = new SessionsController;
-            pane->onTitleChange = [this](const QString& title) { titles.append(title); };
+            QObject::connect(pane, &SessionsController::titleChanged, pane,
+                             [this](const QString& title) { titles.append(title); });
             layout->addWidget(search);
             layout->addWidget(pane, 1);
             window.resize(width, 500);
@@ -188,12 +180,12 @@ private Q_SLOTS:
         QCOMPARE(session->running(), start);
         QCOMPARE(w.tabTitles(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         TabItemView* tab = w.tabs().last();
-        QVERIFY(tab->selected);
-        QVERIFY(!w.tabs().first()->selected);
+        QVERIFY(tab->isSelected());
+        QVERIFY(!w.tabs().first()->isSelected());
         QCOMPARE(tab->dotColor(), start ? QColor(52, 199, 89) : QColor(142, 142, 147));
         QCOMPARE(w.titles, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
 
-        SessionView* view = session->view();
+        TerminalView* view = session->view();
         QVERIFY(view->isVisible());
         QVERIFY(!first->view()->isVisible());
         QVERIFY(first->running()); // hidden tabs keep running
@@ -204,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(first->view()->geometry(), view->geometry());
     }
 
-    void stateChangesRebuildTheTabs() {
+    void stateChangesRecolourTheTab() {
         Window w;
         QVERIFY(w.showActive());
         LocalShell::useExiting();
@@ -212,9 +204,39 @@ private Q_SLOTS:
         QCOMPARE(w.tabs().first()->dotColor(), QColor(52, 199, 89));
         QTRY_VERIFY(!session->running());
         QCOMPARE(w.tabs().first()->dotColor(), QColor(142, 142, 147));
-        QVERIFY(w.tabs().first()->selected);
+        QVERIFY(w.tabs().first()->isSelected());
         QCOMPARE(w.pane->current(), session); // an end never changes the selection
         QCOMPARE(w.titles.size(), 1);
+    }
+
+    // Opening, selecting, a session's start and end, and closing another tab keep every tab
+    // item; only the closed tab's item goes.
+    void tabItemsLiveAsLongAsTheirTab() {
+        Window w;
+        QVERIFY(w.showActive());
+        w.openMany(3);
+        const QList<TabItemView*> opened = w.tabs();
+        const QList<QPointer<TabItemView>> items(opened.begin(), opened.end());
+        const QList<std::shared_ptr<Session>> sessions = w.pane->sessions();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(items.at(0), &enter);
+
+        w.pane->selectIndex(1);
+        QCOMPARE(w.tabs(), (QList<TabItemView*>{items.at(0), items.at(1), items.at(2)}));
+        QVERIFY(items.at(1)->isSelected());
+        QVERIFY(!items.at(2)->isSelected());
+        QVERIFY(items.at(0)->hovering()); // a rebuilt tab would have forgotten the pointer
+
+        LocalShell::useExiting();
+        sessions.at(2)->start();
+        QCOMPARE(items.at(2)->dotColor(), QColor(52, 199, 89));
+        QTRY_VERIFY(!sessions.at(2)->running());
+        QCOMPARE(items.at(2)->dotColor(), QColor(142, 142, 147));
+
+        w.pane->close(sessions.at(0));
+        QCOMPARE(w.tabs(), (QList<TabItemView*>{items.at(1), items.at(2)}));
+        QVERIFY(items.at(1)->isSelected());
+        QTRY_VERIFY(!items.at(0));
     }
 
     void close_data() {
@@ -242,7 +264,7 @@ private Q_SLOTS:
         const QList<std::shared_ptr<Session>> before = w.pane->sessions();
         w.pane->selectIndex(current);
         const QStringList titlesBefore = w.titles;
-        SessionView* closedView = before.at(closed)->view();
+        TerminalView* closedView = before.at(closed)->view();
 
         w.pane->close(before.at(closed));
 
@@ -250,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(!w.pane->sessions().contains(before.at(closed)));
         QVERIFY(!w.tabTitles().contains(before.at(closed)->title()));
         QCOMPARE(w.tabs().size(), count - 1);
-        QVERIFY(closedView->ended);
+        QVERIFY(before.at(closed)->ended());
         QVERIFY(!closedView->parentWidget());
         QVERIFY(!closedView->isVisible());
 
@@ -265,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(w.pane->current(), successor);
         QVERIFY(successor->view()->isVisible());
         QCOMPARE(QApplication::focusWidget(), successor->view());
-        QVERIFY(w.tabs().at(w.currentIndex())->selected);
+        QVERIFY(w.tabs().at(w.currentIndex())->isSelected());
         if (closed == current) {
             QCOMPARE(w.titles, titlesBefore + QStringList{successor->title()});
         } else {
@@ -284,7 +306,7 @@ private Q_SLOTS:
 
         w.pane->close(session);
         QVERIFY(w.tabs().isEmpty());
-        QVERIFY(session->view()->ended);
+        QVERIFY(session->ended());
         QVERIFY(w.placeholder()->isVisible());
 
         QTRY_VERIFY(!session->running());
@@ -302,7 +324,7 @@ private Q_SLOTS:
         w.pane->close(nullptr);
         QCOMPARE(w.pane->sessions().size(), 2);
         QCOMPARE(w.titles, titles);
-        QVERIFY(!stranger->view()->ended);
+        QVERIFY(!stranger->ended());
     }
 
     void selectIndex_data() {
@@ -385,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(w.tabTitles(), (QStringList{QStringLiteral("tab 0"), QStringLiteral("tab 2")}));
         QCOMPARE(w.pane->current(), sessions.at(0));
         QCOMPARE(w.titles, titles);
-        QVERIFY(sessions.at(1)->view()->ended);
+        QVERIFY(sessions.at(1)->ended());
 
         // The current tab's close button.
         auto* close = w.tabs().at(0)->findChild<QToolButton*>();
@@ -410,19 +432,19 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.showActive());
         auto session = openEnded(w);
-        QVERIFY(session->view()->ended);
+        QVERIFY(session->ended());
         QCOMPARE(QApplication::focusWidget(), session->view());
-        const int* changes = countStateChanges(session);
+        QSignalSpy changes(session.get(), &Session::stateChanged);
         KeySpy spy(session->view());
 
         QTest::keyClick(session->view(), Qt::Key(key), modifiers);
-        QCOMPARE(*changes, 1); // started once
+        QCOMPARE(changes.size(), 1); // started once
         QVERIFY(session->running());
-        QVERIFY(!session->view()->ended);
+        QVERIFY(!session->ended());
         QCOMPARE(spy.keys.count(key), 0); // not typed into the new child
 
         QTRY_VERIFY(!session->running());
-        QCOMPARE(*changes, 2);
+        QCOMPARE(changes.size(), 2);
         QCOMPARE(session->view()->bufferText().count(QStringLiteral("ran")), 2);
     }
 
@@ -451,11 +473,11 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.showActive());
         auto session = openEnded(w);
-        const int* changes = countStateChanges(session);
+        QSignalSpy changes(session.get(), &Session::stateChanged);
         KeySpy spy(session->view());
         QTest::keyClick(session->view(), Qt::Key(key), modifiers);
         QCOMPARE(spy.keys.count(key), passes ? 1 : 0);
-        QCOMPARE(*changes, 0);
+        QCOMPARE(changes.size(), 0);
         QVERIFY(!session->running());
     }
 
@@ -482,13 +504,13 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.showActive());
         auto session = openEnded(w);
-        const int* changes = countStateChanges(session);
+        QSignalSpy changes(session.get(), &Session::stateChanged);
         w.search->setFocus();
         QCOMPARE(QApplication::focusWidget(), w.search);
         QTest::keyClicks(w.search, QStringLiteral("ab"));
         QTest::keyClick(w.search, Qt::Key_Return);
         QCOMPARE(w.search->text(), QStringLiteral("ab"));
-        QCOMPARE(*changes, 0);
+        QCOMPARE(changes.size(), 0);
         QVERIFY(!session->running());
     }
 
@@ -503,11 +525,11 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.showActive());
         auto session = w.open(QStringLiteral("busy"), true);
-        const int* changes = countStateChanges(session);
+        QSignalSpy changes(session.get(), &Session::stateChanged);
         KeySpy spy(session->view());
         QTest::keyClick(session->view(), Qt::Key(key));
         QCOMPARE(spy.keys.count(key), 1);
-        QCOMPARE(*changes, 0);
+        QCOMPARE(changes.size(), 0);
     }
 
     void otherWindowsAreLeftAlone() {
@@ -537,7 +559,7 @@ private Q_SLOTS:
         Prefs::setFontSize(24);
         w.pane->applyFont();
         for (int i = 0; i < 3; ++i) {
-            SessionView* view = w.pane->sessions().at(i)->view();
+            TerminalView* view = w.pane->sessions().at(i)->view();
             QCOMPARE(view->terminalFont().pointSizeF(), 24.0);
             QVERIFY2(view->columns() < columns.at(i),
                      qPrintable(QStringLiteral("tab %1: %2 columns, before %3")
@@ -599,7 +621,7 @@ private Q_SLOTS:
         if (QWidget* right = indicator(strip, "scrollTabsRight"); right->isVisible())
             viewport.setRight(right->geometry().left() - 1);
         TabItemView* current = w.tabs().at(selected);
-        QVERIFY(current->selected);
+        QVERIFY(current->isSelected());
         QCOMPARE(current->width(), 90); // shrunk to the minimum before scrolling
         const QRect tab(current->mapTo(strip, QPoint(0, 0)), current->size());
         QVERIFY2(viewport.contains(tab), qPrintable(QStringLiteral("tab at %1..%2, strip 0..%3")
@@ -717,7 +739,7 @@ private Q_SLOTS:
         QVERIFY(session->view());
         QVERIFY(!session->view()->parentWidget());
         QVERIFY(session->running());
-        session->onStateChange(); // the pane's callback does nothing once the pane is gone
+        Q_EMIT session->stateChanged(); // reaches nothing of the pane once it is gone
     }
 };
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-int occurrences(const SessionView* view, const QString& text) {
+int occurrences(const TerminalView* view, const QString& text) {
     return int(view->bufferText().count(text));
 }
 
@@ -52,7 +52,7 @@ private:
 
         auto session = Session::create(host.name, Session::Kind::ssh(host.sshArgs()));
         pane->open(session, true);
-        SessionView* view = session->view();
+        TerminalView* view = session->view();
 
         QTRY_VERIFY_WITH_TIMEOUT(occurrences(view, QStringLiteral("STARTUP_42")) == 1, 20000);
         QVERIFY(view->bufferText().contains(QStringLiteral("odd; text")));
@@ -64,7 +64,7 @@ private:
             QStringLiteral("[连接已断开（退出码 0）· 回车重新连接 · Ctrl+Shift+W 关闭]");
         QTRY_VERIFY_WITH_TIMEOUT(view->bufferText().contains(endLine), 20000);
         QTRY_VERIFY(!session->running());
-        QVERIFY(view->ended);
+        QVERIFY(session->ended());
 
         QVERIFY(view->hasFocus());
         QTest::keyClick(view, Qt::Key_Return);

@@ -69,8 +69,7 @@ private Q_SLOTS:
         Shown shown(session);
         TabItemView* item = shown.item;
         QVERIFY(shown.show());
-        item->selected = selected;
-        item->updateColors();
+        item->setSelected(selected);
         if (hovering) {
             QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
             QCoreApplication::sendEvent(item, &enter);
@@ -94,6 +93,17 @@ private Q_SLOTS:
         }
     }
 
+    void dotFollowsTheSession() {
+        LocalShell::useExiting();
+        auto session = Session::create(QStringLiteral("web"), Session::Kind::local());
+        TabItemView item(session);
+        QCOMPARE(item.dotColor(), QColor(142, 142, 147));
+        session->start();
+        QCOMPARE(item.dotColor(), QColor(52, 199, 89));
+        QTRY_VERIFY(!session->running());
+        QCOMPARE(item.dotColor(), QColor(142, 142, 147));
+    }
+
     void leavingHidesCloseUnlessSelected_data() {
         QTest::addColumn<bool>("selected");
         QTest::newRow("selected") << true;
@@ -105,8 +115,7 @@ private Q_SLOTS:
         Shown shown(Session::create(QStringLiteral("web"), Session::Kind::local()));
         QVERIFY(shown.show());
         TabItemView* item = shown.item;
-        item->selected = selected;
-        item->updateColors();
+        item->setSelected(selected);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(item, &enter);
         QVERIFY(item->findChild<QToolButton*>()->isVisible());
@@ -138,7 +147,7 @@ private Q_SLOTS:
 
         QCOMPARE(item->width(), 200);
         QCOMPARE(item->minimumWidth(), 90);
-        QCOMPARE(item->toolTip(), Session::userShell());
+        QCOMPARE(item->toolTip(), SessionCommand::userShell());
         const QString shown_ = item->findChild<QLabel*>()->text();
         if (cut) {
             QVERIFY(shown_.endsWith(QChar(0x2026)));
@@ -221,8 +230,8 @@ private Q_SLOTS:
         TabItemView* item = shown.item;
         int selected = 0;
         int closed = 0;
-        item->onSelect = [&] { ++selected; };
-        item->onClose = [&] { ++closed; };
+        QObject::connect(item, &TabItemView::selectRequested, item, [&] { ++selected; });
+        QObject::connect(item, &TabItemView::closeRequested, item, [&] { ++closed; });
 
         const QPoint onTitle(60, 17);
         QTest::mousePress(item, button, {}, onTitle);
@@ -240,10 +249,9 @@ private Q_SLOTS:
         TabItemView* item = shown.item;
         int selected = 0;
         int closed = 0;
-        item->onSelect = [&] { ++selected; };
-        item->onClose = [&] { ++closed; };
-        item->selected = true;
-        item->updateColors();
+        QObject::connect(item, &TabItemView::selectRequested, item, [&] { ++selected; });
+        QObject::connect(item, &TabItemView::closeRequested, item, [&] { ++closed; });
+        item->setSelected(true);
         auto* close = item->findChild<QToolButton*>();
         QCOMPARE(close->size(), QSize(16, 16));
         QCOMPARE(close->geometry().right() + 1, item->width() - 8);
@@ -252,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(selected, 0);
     }
 
-    void callbacksMayBeUnset() {
+    void clicksWithNothingConnected() {
         Shown shown(Session::create(QStringLiteral("web"), Session::Kind::local()));
         QVERIFY(shown.show());
         QTest::mouseClick(shown.item, Qt::LeftButton);

@@ -229,10 +229,11 @@ private Q_SLOTS:
         store.setConfigHosts({config});
         SidebarActions actions;
         QList<HostEntry> edited;
-        actions.edit = [&](const std::optional<HostEntry>& h) {
-            QVERIFY(h);
-            edited << *h;
-        };
+        QObject::connect(&actions, &SidebarActions::edit, &actions,
+                         [&](const std::optional<HostEntry>& h) {
+                             QVERIFY(h);
+                             edited << *h;
+                         });
         entry(sidebarMenu(store, actions, {"c:gw"}), "另存为可编辑主机…").action();
         QCOMPARE(edited.size(), 1);
         HostEntry expected;

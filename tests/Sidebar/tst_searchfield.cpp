@@ -17,17 +17,21 @@ using fixtures::host;
 
 namespace {
 
-// Records every callback the host list makes, as "kind:argument".
+// Records every request the host list makes, as "kind:argument".
 struct Recorder {
     QStringList calls;
 
     void install(SidebarActions& actions) {
-        actions.connectHost = [this](const HostEntry& h) { calls << "host:" + h.name; };
-        actions.connectConfig = [this](const ConfigHost& c) { calls << "config:" + c.alias; };
-        actions.quickConnect = [this](const QString& text) { calls << "quick:" + text; };
-        actions.edit = [this](const std::optional<HostEntry>& h) {
-            calls << "edit:" + (h ? h->name : QStringLiteral("<new>"));
-        };
+        QObject::connect(&actions, &SidebarActions::connectHost, &actions,
+                         [this](const HostEntry& h) { calls << "host:" + h.name; });
+        QObject::connect(&actions, &SidebarActions::connectConfig, &actions,
+                         [this](const ConfigHost& c) { calls << "config:" + c.alias; });
+        QObject::connect(&actions, &SidebarActions::quickConnect, &actions,
+                         [this](const QString& text) { calls << "quick:" + text; });
+        QObject::connect(&actions, &SidebarActions::edit, &actions,
+                         [this](const std::optional<HostEntry>& h) {
+                             calls << "edit:" + (h ? h->name : QStringLiteral("<new>"));
+                         });
     }
 };
 

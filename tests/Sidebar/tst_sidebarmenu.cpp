@@ -63,14 +63,18 @@ private Q_SLOTS:
         actions_ = new SidebarActions;
         calls_.clear();
         edited_.clear();
-        actions_->connectHost = [this](const HostEntry& h) { calls_ << "host:" + h.host; };
-        actions_->connectConfig = [this](const ConfigHost& c) { calls_ << "config:" + c.alias; };
-        actions_->quickConnect = [this](const QString& t) { calls_ << "quick:" + t; };
-        actions_->edit = [this](const std::optional<HostEntry>& h) {
-            calls_ << (h ? "edit:" + h->host : QStringLiteral("edit:<new>"));
-            if (h)
-                edited_ << *h;
-        };
+        QObject::connect(actions_, &SidebarActions::connectHost, actions_,
+                         [this](const HostEntry& h) { calls_ << "host:" + h.host; });
+        QObject::connect(actions_, &SidebarActions::connectConfig, actions_,
+                         [this](const ConfigHost& c) { calls_ << "config:" + c.alias; });
+        QObject::connect(actions_, &SidebarActions::quickConnect, actions_,
+                         [this](const QString& t) { calls_ << "quick:" + t; });
+        QObject::connect(actions_, &SidebarActions::edit, actions_,
+                         [this](const std::optional<HostEntry>& h) {
+                             calls_ << (h ? "edit:" + h->host : QStringLiteral("edit:<new>"));
+                             if (h)
+                                 edited_ << *h;
+                         });
     }
     void cleanup() {
         delete actions_;

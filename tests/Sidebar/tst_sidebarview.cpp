@@ -112,7 +112,9 @@ private Q_SLOTS:
         HostStore store;
         SidebarActions actions;
         QStringList edits;
-        actions.edit = [&](const std::optional<HostEntry>& h) { edits << (h ? h->name : "<new>"); };
+        QObject::connect(
+            &actions, &SidebarActions::edit, &actions,
+            [&](const std::optional<HostEntry>& h) { edits << (h ? h->name : "<new>"); });
         SidebarView view(store, actions);
         auto* empty = view.findChild<QWidget*>("emptyOverlay");
         auto* noMatch = view.findChild<QLabel*>("noMatchOverlay");
@@ -165,8 +167,10 @@ private Q_SLOTS:
         store.setConfigHosts({alias("gw")});
         SidebarActions actions;
         QStringList calls;
-        actions.connectHost = [&](const HostEntry& h) { calls << h.name; };
-        actions.connectConfig = [&](const ConfigHost& cfg) { calls << cfg.alias; };
+        QObject::connect(&actions, &SidebarActions::connectHost, &actions,
+                         [&](const HostEntry& h) { calls << h.name; });
+        QObject::connect(&actions, &SidebarActions::connectConfig, &actions,
+                         [&](const ConfigHost& cfg) { calls << cfg.alias; });
         SidebarView view(store, actions);
         view.resize(300, 500);
         view.show();
@@ -200,7 +204,8 @@ private Q_SLOTS:
         store.setHosts({a, b});
         SidebarActions actions;
         QStringList calls;
-        actions.connectHost = [&](const HostEntry& h) { calls << h.name; };
+        QObject::connect(&actions, &SidebarActions::connectHost, &actions,
+                         [&](const HostEntry& h) { calls << h.name; });
         SidebarView view(store, actions);
         QListView* list = listOf(view);
         QTest::keyClick(list, Qt::Key_Return);
@@ -217,7 +222,9 @@ private Q_SLOTS:
         store.setReadOnly(true);
         SidebarActions actions;
         QStringList edits;
-        actions.edit = [&](const std::optional<HostEntry>& h) { edits << (h ? h->name : "<new>"); };
+        QObject::connect(
+            &actions, &SidebarActions::edit, &actions,
+            [&](const std::optional<HostEntry>& h) { edits << (h ? h->name : "<new>"); });
         SidebarView view(store, actions);
         view.resize(300, 400);
         view.show();

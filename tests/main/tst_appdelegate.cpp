@@ -72,7 +72,7 @@ private Q_SLOTS:
         HostEntry host;
         host.name = name;
         host.host = QStringLiteral("db1.example");
-        app->actions().connectHost(host);
+        Q_EMIT app->actions().connectHost(host);
         QCOMPARE(pane()->sessions().size(), 1);
         const auto session = pane()->current();
         QCOMPARE(session->title(), title);
@@ -82,8 +82,8 @@ private Q_SLOTS:
     }
 
     void connectConfigPassesOnlyTheAlias() {
-        app->actions().connectConfig({QStringLiteral("nas"), QStringLiteral("10.0.0.9"),
-                                      QStringLiteral("admin"), QStringLiteral("2200")});
+        Q_EMIT app->actions().connectConfig({QStringLiteral("nas"), QStringLiteral("10.0.0.9"),
+                                             QStringLiteral("admin"), QStringLiteral("2200")});
         const auto session = pane()->current();
         QCOMPARE(session->title(), QStringLiteral("nas"));
         QCOMPARE(session->kind().args,
@@ -92,7 +92,7 @@ private Q_SLOTS:
     }
 
     void quickConnectSplitsHostAndPort() {
-        app->actions().quickConnect(QStringLiteral("user@host:2222"));
+        Q_EMIT app->actions().quickConnect(QStringLiteral("user@host:2222"));
         const auto session = pane()->current();
         QCOMPARE(session->title(), QStringLiteral("user@host:2222"));
         QCOMPARE(session->kind().args.mid(2),
@@ -101,7 +101,7 @@ private Q_SLOTS:
     }
 
     void oneEditorAtATime() {
-        app->actions().edit(std::nullopt);
+        Q_EMIT app->actions().edit(std::nullopt);
         HostEditorView* first = app->editorWindow();
         QVERIFY(first);
         app->newHost();
@@ -176,12 +176,12 @@ private Q_SLOTS:
         const auto session = pane()->current();
         QVERIFY(session->running());
         app->reconnect();
-        QVERIFY(session->view()->ended);
+        QVERIFY(session->ended());
         QTRY_VERIFY(!session->running());
         QVERIFY(session->view()->bufferText().contains(QStringLiteral("会话已结束（被中断）")));
         app->reconnect();
         QVERIFY(session->running());
-        QVERIFY(!session->view()->ended);
+        QVERIFY(!session->ended());
     }
 
     void ctrlCReachesTheTerminalWhileCtrlShiftWClosesTheTab() {
@@ -264,7 +264,7 @@ private Q_SLOTS:
         const auto sessions = pane()->sessions();
         app->applicationWillTerminate();
         for (const auto& session : sessions)
-            QVERIFY(session->view()->ended);
+            QVERIFY(session->ended());
         for (const auto& session : sessions)
             QTRY_VERIFY(!session->running());
     }

@@ -1,0 +1,48 @@
+# Fails when a source under src/ includes a header of a module that its own module does not
+# use, when a folder under src/ is not a listed module, or when a module uses one listed
+# after it. Run as: cmake -DSOURCE_DIR=<repository> -P CheckModuleIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/KelvoModules.cmake)
+
+set(problems)
+
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
+foreach(folder ${folders})
+    if(IS_DIRECTORY ${SOURCE_DIR}/src/${folder} AND NOT folder IN_LIST KELVO_MODULES)
+        list(APPEND problems "src/${folder} is not a module listed in cmake/KelvoModules.cmake")
+    endif()
+endforeach()
+
+set(earlier)
+foreach(module ${KELVO_MODULES})
+    foreach(used ${KELVO_USES_${module}})
+        if(NOT used IN_LIST earlier)
+            list(APPEND problems "${module} uses ${used}, which is not listed before it")
+        endif()
+    endforeach()
+    list(APPEND earlier ${module})
+endforeach()
+
+set(include_pattern "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z_]+)/")
+foreach(module ${KELVO_MODULES})
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/src/${module}/*.h ${SOURCE_DIR}/src/${module}/*.cpp)
+    foreach(source ${sources})
+        file(STRINGS ${source} lines REGEX "${include_pattern}")
+        foreach(line ${lines})
+            string(REGEX MATCH "${include_pattern}" found "${line}")
+            set(included ${CMAKE_MATCH_1})
+            if(included STREQUAL module OR NOT included IN_LIST KELVO_MODULES)
+                continue()
+            endif()
+            if(NOT included IN_LIST KELVO_USES_${module})
+                file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+                list(APPEND problems "${shown} (${module}) includes ${included}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(problems)
+    list(JOIN problems "\n" text)
+    message(FATAL_ERROR "Includes across module boundaries:\n${text}")
+endif()
