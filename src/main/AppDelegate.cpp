@@ -81,7 +81,7 @@ MainWindow* AppDelegate::window() const {
 void AppDelegate::buildWindow() {
     auto* sidebar = new SidebarView(store_, actions_);
     window_ = std::make_unique<MainWindow>(sidebar, sessions_);
-    window_->persistLayout = !unattended();
+    window_->persistLayout = !Snapshot::requested();
     window_->shouldClose = [this] { return windowShouldClose(); };
 
     connect(sessions_, &SessionsController::titleChanged, window_.get(),
