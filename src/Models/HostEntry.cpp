@@ -52,7 +52,11 @@ QStringList HostEntry::sshArgs() const {
     args << ShellWords::split(extraArgs);
     if (!startupCommand.isEmpty())
         args << QStringLiteral("-t");
-    args << (user.isEmpty() ? host : user + u'@' + host);
+    const QString destination = user.isEmpty() ? host : user + u'@' + host;
+    // Ends ssh's options, so a host or user such as "-oProxyCommand=..." stays a destination.
+    if (destination.startsWith(u'-'))
+        args << QStringLiteral("--");
+    args << destination;
     // The remote shell runs the command, then becomes the login shell so the tab stays usable.
     if (!startupCommand.isEmpty())
         args << startupCommand + QStringLiteral("; exec \"$SHELL\" -l");

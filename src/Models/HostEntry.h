@@ -23,7 +23,8 @@ struct HostEntry {
     QString address() const;
 
     // The ssh client's argument list (without the program name), starting with the
-    // keep-alive pair "-o" "ServerAliveInterval=30".
+    // keep-alive pair "-o" "ServerAliveInterval=30"; "--" comes before a destination that
+    // begins with "-", so ssh never reads it as an option.
     QStringList sshArgs() const;
 
     // The hosts-file object: all eleven keys, the id as upper-case UUID text, port as integer.

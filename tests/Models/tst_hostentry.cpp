@@ -134,6 +134,27 @@ void TestHostEntry::sshArgs_data() {
         << odd
         << QStringList{"-o", "ServerAliveInterval=30", "-J", "$(id)",
                        "a b;c@-oProxyCommand=touch /tmp/x"};
+
+    // A destination that begins with "-" must not reach ssh as an option.
+    QTest::newRow("host begins with a dash")
+        << entry("-V") << QStringList{"-o", "ServerAliveInterval=30", "--", "-V"};
+    QTest::newRow("user begins with a dash")
+        << entry("h", "-oProxyCommand=touch /tmp/x")
+        << QStringList{"-o", "ServerAliveInterval=30", "--", "-oProxyCommand=touch /tmp/x@h"};
+    QTest::newRow("host with a dash after a user")
+        << entry("-V", "root") << QStringList{"-o", "ServerAliveInterval=30", "root@-V"};
+    QTest::newRow("dash inside the host")
+        << entry("web-1") << QStringList{"-o", "ServerAliveInterval=30", "web-1"};
+    QTest::newRow("lone dash") << entry("-")
+                               << QStringList{"-o", "ServerAliveInterval=30", "--", "-"};
+    QTest::newRow("double dash") << entry("--")
+                                 << QStringList{"-o", "ServerAliveInterval=30", "--", "--"};
+    HostEntry dashedWithCommand = entry("-V", {}, 2222);
+    dashedWithCommand.startupCommand = "uptime";
+    QTest::newRow("dash host, port and startup command")
+        << dashedWithCommand
+        << QStringList{"-o", "ServerAliveInterval=30", "-p", "2222", "-t", "--",
+                       "-V", "uptime" + suffix};
 }
 
 void TestHostEntry::sshArgs() {
