@@ -1,14 +1,15 @@
 #include "SSHConfigParser.h"
 
 #include "BlankTrimming.h"
-
 #include "PathExpansion.h"
 #include "ShellWords.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <fcntl.h>
 #include <glob.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,31 +46,37 @@ template <typename Predicate> QStringView trimmed(QStringView text, Predicate st
     return text;
 }
 
-std::optional<QString> readUtf8(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+// The file's text with bytes that are not UTF-8 replaced by U+FFFD, as ssh itself reads
+// such a file without complaint; nothing when it cannot be read.
+std::optional<QString> readText(const QByteArray& path) {
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return std::nullopt;
+    QFile file;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    // Stateless, so that a sequence cut off at the end of the file counts as an error too.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
-// The files an "include" word names, in glob's sorted order.
-QStringList includedPaths(const QString& word) {
+// The files an "include" word names, in glob's sorted order, as the bytes glob gives: a
+// name that is not UTF-8 would not survive a trip through QString.
+QList<QByteArray> includedPaths(const QString& word) {
     QString pattern = expandTilde(word);
     if (!pattern.startsWith(u'/'))
         pattern = homePath() + QStringLiteral("/.ssh/") + pattern;
     glob_t matches{};
-    QStringList paths;
+    QList<QByteArray> paths;
     if (glob(QFile::encodeName(pattern).constData(), 0, nullptr, &matches) == 0) {
+        paths.reserve(qsizetype(matches.gl_pathc));
         for (size_t i = 0; i < matches.gl_pathc; ++i)
-            paths.append(QFile::decodeName(matches.gl_pathv[i]));
+            paths.append(QByteArray(matches.gl_pathv[i]));
     }
     globfree(&matches);
     return paths;
@@ -96,19 +103,20 @@ std::optional<KeyValue> splitLine(QStringView line) {
 } // namespace
 
 QList<ConfigHost> SSHConfigParser::readUserConfig() {
-    QSet<QString> seen;
-    QList<ConfigHost> out;
-    parse(expandTilde(QStringLiteral("~/.ssh/config")), 0, seen, out);
-    return out;
+    Reading reading;
+    parse(QFile::encodeName(expandTilde(QStringLiteral("~/.ssh/config"))), 0, reading);
+    return reading.out;
 }
 
-void SSHConfigParser::parse(const QString& path, int depth, QSet<QString>& seen,
-                            QList<ConfigHost>& out) {
-    if (depth > maxIncludeDepth)
+void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading) {
+    if (depth > maxIncludeDepth || reading.filesRead >= maxFilesRead)
         return;
-    const std::optional<QString> text = readUtf8(path);
+    ++reading.filesRead;
+    const std::optional<QString> text = readText(path);
     if (!text)
         return;
+    QList<ConfigHost>& out = reading.out;
+    QSet<QString>& seen = reading.seen;
 
     // Positions in `out` of the aliases the last "host" line of this file created.
     QList<qsizetype> block;
@@ -135,8 +143,8 @@ void SSHConfigParser::parse(const QString& path, int depth, QSet<QString>& seen,
         const QString& key = pair->key;
         if (key == u"include") {
             for (const QString& word : ShellWords::split(pair->value)) {
-                for (const QString& included : includedPaths(word))
-                    parse(included, depth + 1, seen, out);
+                for (const QByteArray& included : includedPaths(word))
+                    parse(included, depth + 1, reading);
             }
         } else if (key == u"host") {
             block.clear();
