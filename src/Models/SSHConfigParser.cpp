@@ -5,6 +5,7 @@
 #include "ShellWords.h"
 
 #include <QFile>
+#include <algorithm>
 #include <fcntl.h>
 #include <glob.h>
 #include <optional>
@@ -82,9 +83,32 @@ QList<QByteArray> includedPaths(const QString& word) {
     return paths;
 }
 
+enum class Keyword { Include, Host, Match, HostName, User, Port, Other };
+
+// Keywords match in any case, by Unicode lower-casing. A key of plain ASCII, as nearly every
+// key is, is compared without making a lower-cased copy.
+Keyword keywordOf(QStringView key) {
+    static constexpr std::pair<QLatin1StringView, Keyword> keywords[] = {
+        {QLatin1StringView("include"), Keyword::Include},
+        {QLatin1StringView("host"), Keyword::Host},
+        {QLatin1StringView("match"), Keyword::Match},
+        {QLatin1StringView("hostname"), Keyword::HostName},
+        {QLatin1StringView("user"), Keyword::User},
+        {QLatin1StringView("port"), Keyword::Port},
+    };
+    const bool ascii =
+        std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString lowered = ascii ? QString() : key.toString().toLower();
+    for (const auto& [name, keyword] : keywords) {
+        if (ascii ? key.compare(name, Qt::CaseInsensitive) == 0 : lowered == name)
+            return keyword;
+    }
+    return Keyword::Other;
+}
+
 struct KeyValue {
-    QString key; // lower-cased
-    QString value;
+    Keyword keyword;
+    QStringView value;
 };
 
 std::optional<KeyValue> splitLine(QStringView line) {
@@ -96,8 +120,8 @@ std::optional<KeyValue> splitLine(QStringView line) {
         ++end;
     if (end + 1 >= line.size())
         return std::nullopt;
-    return KeyValue{line.sliced(start, end - start).toString().toLower(),
-                    trimmed(line.sliced(end + 1), isValueEdge).toString()};
+    return KeyValue{keywordOf(line.sliced(start, end - start)),
+                    trimmed(line.sliced(end + 1), isValueEdge)};
 }
 
 } // namespace
@@ -120,11 +144,11 @@ void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading)
 
     // Positions in `out` of the aliases the last "host" line of this file created.
     QList<qsizetype> block;
-    const auto fill = [&](QString ConfigHost::*field, const QString& value) {
+    const auto fill = [&](QString ConfigHost::*field, QStringView value) {
         for (qsizetype index : block) {
             QString& current = out[index].*field;
             if (current.isEmpty())
-                current = value;
+                current = value.toString();
         }
     };
 
@@ -140,15 +164,16 @@ void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading)
         const std::optional<KeyValue> pair = splitLine(line);
         if (!pair)
             continue;
-        const QString& key = pair->key;
-        if (key == u"include") {
-            for (const QString& word : ShellWords::split(pair->value)) {
+        switch (pair->keyword) {
+        case Keyword::Include:
+            for (const QString& word : ShellWords::split(pair->value.toString())) {
                 for (const QByteArray& included : includedPaths(word))
                     parse(included, depth + 1, reading);
             }
-        } else if (key == u"host") {
+            break;
+        case Keyword::Host:
             block.clear();
-            for (const QString& alias : ShellWords::split(pair->value)) {
+            for (const QString& alias : ShellWords::split(pair->value.toString())) {
                 if (alias.contains(u'*') || alias.contains(u'?') || alias.startsWith(u'!') ||
                     seen.contains(alias))
                     continue;
@@ -156,14 +181,21 @@ void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading)
                 out.append(ConfigHost{alias, {}, {}, {}});
                 block.append(out.size() - 1);
             }
-        } else if (key == u"match") {
+            break;
+        case Keyword::Match:
             block.clear();
-        } else if (key == u"hostname") {
+            break;
+        case Keyword::HostName:
             fill(&ConfigHost::hostName, pair->value);
-        } else if (key == u"user") {
+            break;
+        case Keyword::User:
             fill(&ConfigHost::user, pair->value);
-        } else if (key == u"port") {
+            break;
+        case Keyword::Port:
             fill(&ConfigHost::port, pair->value);
+            break;
+        case Keyword::Other:
+            break;
         }
     }
 }

@@ -5,18 +5,6 @@
 #include "Sidebar/HostSearch.h"
 #include "Sidebar/RowIdentifiers.h"
 
-namespace {
-
-QStringList foldedAll(std::initializer_list<QString> fields) {
-    QStringList folded;
-    folded.reserve(qsizetype(fields.size()));
-    for (const QString& field : fields)
-        folded.append(HostSearch::folded(field));
-    return folded;
-}
-
-} // namespace
-
 HostListModel::HostListModel(const HostStore& store, QObject* parent)
     : QAbstractListModel(parent)
     , store_(store) {
@@ -37,15 +25,22 @@ void HostListModel::reload() {
             group = groupIndex.insert(host.group, int(groups_.size()));
             groups_.append(host.group);
         }
-        hosts_.append({RowIdentifiers::forHost(host), host.name.isEmpty() ? host.host : host.name,
+        hosts_.append({RowIdentifiers::forHost(host),
+                       host.name.isEmpty() ? host.host : host.name,
                        host.address(),
-                       foldedAll({host.name, host.host, host.user, host.group, host.note}),
+                       {HostSearch::folded(host.name), HostSearch::folded(host.host),
+                        HostSearch::folded(host.user), HostSearch::folded(host.group),
+                        HostSearch::folded(host.note)},
                        *group});
     }
     configs_.reserve(storeConfigs_.size());
     for (const ConfigHost& config : std::as_const(storeConfigs_)) {
-        configs_.append({RowIdentifiers::forConfig(config), config.alias, config.address(),
-                         foldedAll({config.alias, config.hostName, config.user}), -1});
+        configs_.append({RowIdentifiers::forConfig(config),
+                         config.alias,
+                         config.address(),
+                         {HostSearch::folded(config.alias), HostSearch::folded(config.hostName),
+                          HostSearch::folded(config.user)},
+                         -1});
     }
     refilter();
 }
@@ -61,7 +56,7 @@ QList<int> HostListModel::matching(const QList<Record>& records, const QString& 
     QList<int> matched;
     matched.reserve(records.size());
     for (int i = 0; i < records.size(); ++i) {
-        const QStringList& fields = records[i].foldedFields;
+        const auto& fields = records[i].foldedFields;
         if (foldedQuery.isEmpty() ||
             std::any_of(fields.begin(), fields.end(), [&](const QString& field) {
                 return HostSearch::contains(field, foldedQuery);

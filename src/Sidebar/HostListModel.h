@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 class HostStore;
 
@@ -53,8 +54,8 @@ private:
         QString id;
         QString title;
         QString subtitle;
-        QStringList foldedFields;
-        int group = -1; // index into groups_, saved hosts only
+        std::array<QString, 5> foldedFields; // unused ones stay empty and match nothing
+        int group = -1;                      // index into groups_, saved hosts only
     };
     struct Row {
         Kind kind;

@@ -161,6 +161,8 @@ void TestSSHConfigParser::lines_data() {
         << QList<H>{{"b", "", "", ""}, {"c", "", "", ""}};
     QTest::newRow("other keys ignored") << "Host a\nIdentityFile ~/k\nProxyJump j\n"
                                         << QList<H>{{"a", "", "", ""}};
+    QTest::newRow("long s is not s in a keyword") << "Ho\u017ft a\nHost b\nU\u017fer u\n"
+                                                  << QList<H>{{"b", "", "", ""}};
     QTest::newRow("port as written") << "Host a\nPort 022\n" << QList<H>{{"a", "", "", "022"}};
 }
 
