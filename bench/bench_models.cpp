@@ -1,5 +1,5 @@
 // Figures for large catalogues: loading and saving 10,000 hosts, reading 10,000 aliases
-// spread over 50 included configuration files.
+// spread over 50 included configuration files, and a configuration whose includes fan out.
 #include "BenchCatalogue.h"
 #include "KelvoTest.h"
 
@@ -54,6 +54,16 @@ int main(int argc, char** argv) {
 
     bench::writeSshConfig(kelvo::test::homePath(), hostCount, configFiles);
     measure("read 10,000 aliases from 50 included files",
+            [] { return SSHConfigParser::readUserConfig().size(); });
+
+    // Twenty files that each include their whole folder: without a bound on the files read,
+    // the four levels of includes would read 20^4 of them.
+    const QString ssh = kelvo::test::homePath() + QStringLiteral("/.ssh");
+    bench::writeFile(ssh + QStringLiteral("/config"), "Include fanout.d/*\n");
+    for (int f = 0; f < 20; ++f)
+        bench::writeFile(ssh + QStringLiteral("/fanout.d/%1").arg(f),
+                         "Host fanout-" + QByteArray::number(f) + "\nInclude fanout.d/*\n");
+    measure("read 20 files that each include all 20",
             [] { return SSHConfigParser::readUserConfig().size(); });
     return 0;
 }

@@ -3,10 +3,16 @@
 #include <QHashFunctions>
 
 QString ConfigHost::address() const {
-    QString text = user.isEmpty() ? QString() : user + u'@';
-    text += hostName.isEmpty() ? alias : hostName;
-    if (!port.isEmpty() && port != u"22")
-        text += u':' + port;
+    const QString& shown = hostName.isEmpty() ? alias : hostName;
+    const bool showPort = !port.isEmpty() && port != u"22";
+    // Sized once: the host list makes one for every alias at each rebuild.
+    QString text;
+    text.reserve(user.size() + 1 + shown.size() + 1 + port.size());
+    if (!user.isEmpty())
+        text.append(user).append(u'@');
+    text.append(shown);
+    if (showPort)
+        text.append(u':').append(port);
     return text;
 }
 

@@ -14,5 +14,7 @@ struct ConfigHost {
 
     bool operator==(const ConfigHost&) const = default;
 };
+// Moves as plain bytes, like its strings.
+Q_DECLARE_TYPEINFO(ConfigHost, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const ConfigHost& host, size_t seed = 0) noexcept;

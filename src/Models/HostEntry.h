@@ -1,17 +1,18 @@
 // A saved host: a plain value record, copied freely, identified by `id`.
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 struct HostEntry {
+    static constexpr qint64 defaultPort = 22;
+
     QUuid id = QUuid::createUuid();
     QString name;
     QString group;
     QString host;
-    qint64 port = 22;
+    qint64 port = defaultPort;
     QString user;
     QString identityFile;
     QString jumpHost;
@@ -23,16 +24,15 @@ struct HostEntry {
     QString address() const;
 
     // The ssh client's argument list (without the program name), starting with the
-    // keep-alive pair "-o" "ServerAliveInterval=30".
+    // keep-alive pair "-o" "ServerAliveInterval=30"; "--" comes before a destination that
+    // begins with "-", so ssh never reads it as an option.
     QStringList sshArgs() const;
-
-    // The hosts-file object: all eleven keys, the id as upper-case UUID text, port as integer.
-    QJsonObject toJson() const;
-    // Lenient: a missing, null or mistyped member takes its default; unknown keys are ignored.
-    static HostEntry fromJson(const QJsonObject& object);
 
     bool operator==(const HostEntry&) const = default;
 };
+// Every member moves as plain bytes, so lists of thousands of records grow without moving
+// each record one by one.
+Q_DECLARE_TYPEINFO(HostEntry, Q_RELOCATABLE_TYPE);
 
 // Combines all eleven fields, so equal records hash equally.
 size_t qHash(const HostEntry& entry, size_t seed = 0) noexcept;

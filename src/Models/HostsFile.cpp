@@ -1,13 +1,12 @@
 #include "HostsFile.h"
 
+#include "JsonReader.h"
 #include "UuidText.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStandardPaths>
 
 namespace {
@@ -69,6 +68,72 @@ void appendMember(QByteArray& out, const char* key, const QString& text, bool la
     out += last ? "\n" : ",\n";
 }
 
+// The text field that a hosts-file key names, if any.
+QString* textField(HostEntry& entry, QByteArrayView key) {
+    if (key == "name")
+        return &entry.name;
+    if (key == "group")
+        return &entry.group;
+    if (key == "host")
+        return &entry.host;
+    if (key == "user")
+        return &entry.user;
+    if (key == "identityFile")
+        return &entry.identityFile;
+    if (key == "jumpHost")
+        return &entry.jumpHost;
+    if (key == "startupCommand")
+        return &entry.startupCommand;
+    if (key == "extraArgs")
+        return &entry.extraArgs;
+    if (key == "note")
+        return &entry.note;
+    return nullptr;
+}
+
+// One member of a record, read leniently: a known key whose value is of another type, or
+// does not fit, gives the field its default; other keys are passed over. False only when
+// the text is not JSON.
+bool readMember(JsonReader& json, HostEntry& entry) {
+    const QByteArrayView key = json.memberKey();
+    const JsonReader::Kind kind = json.next();
+    if (key == "port") {
+        entry.port = HostEntry::defaultPort;
+        if (kind != JsonReader::Kind::Number)
+            return json.skipValue();
+        const std::optional<QByteArrayView> number = json.readNumber();
+        if (!number)
+            return false;
+        entry.port = JsonReader::exactInteger(*number).value_or(entry.port);
+        return true;
+    }
+    if (key == "id") {
+        std::optional<QUuid> id;
+        if (kind != JsonReader::Kind::String) {
+            if (!json.skipValue())
+                return false;
+        } else if (const std::optional<QString> text = json.readString()) {
+            id = parseUuidText(*text);
+        } else {
+            return false;
+        }
+        entry.id = id ? *id : QUuid::createUuid();
+        return true;
+    }
+    QString* field = textField(entry, key);
+    if (!field)
+        return json.skipValue();
+    if (kind != JsonReader::Kind::String) {
+        field->clear();
+        return json.skipValue();
+    }
+    std::optional<QString> text = json.readString();
+    if (!text)
+        return false;
+    *field = std::move(*text);
+    return true;
+}
+
 bool pathIsTaken(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -89,24 +154,33 @@ QString HostsFile::location() {
 }
 
 std::optional<QList<HostEntry>> HostsFile::decode(const QByteArray& bytes) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    // Read with a reader of our own rather than QJsonDocument: that one rejects a whole file
+    // for one number out of double's range, rounds integers through double, and accepts some
+    // text that is not JSON; building the records straight from the text is also far quicker.
+    JsonReader json(bytes);
+    if (!json.enterArray())
         return std::nullopt;
-    const QJsonArray array = document.array();
     QList<HostEntry> hosts;
-    hosts.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        if (!element.isObject())
+    for (bool first = true; json.nextElement(first); first = false) {
+        if (!json.enterObject())
             return std::nullopt;
-        hosts.append(HostEntry::fromJson(element.toObject()));
+        HostEntry entry;
+        for (bool firstMember = true; json.nextMember(firstMember); firstMember = false) {
+            if (!readMember(json, entry))
+                return std::nullopt;
+        }
+        if (json.failed())
+            return std::nullopt;
+        hosts.append(std::move(entry));
     }
+    if (json.failed() || !json.atEnd())
+        return std::nullopt;
     return hosts;
 }
 
 QByteArray HostsFile::encode(const QList<HostEntry>& hosts) {
     // Written by hand rather than through QJsonDocument, which takes several times as long
-    // for large files; the members come in sorted key order, as HostEntry::toJson has them.
+    // for large files; the members come in sorted key order.
     QByteArray out;
     out.reserve(64 + hosts.size() * 400);
     out += "[\n";

@@ -15,8 +15,11 @@ namespace HostsFile {
 // platform names no data folder. Always absolute otherwise.
 QString location();
 
-// The records of a hosts file; none when the whole file is rejected (not JSON, not an array,
-// or an element that is not an object).
+// The records of a hosts file; none when the whole file is rejected: not JSON (RFC 8259; a
+// byte order mark may open the file), not an array, or an element that is not an object.
+// Members are taken one by one: a known key with a value of another type, a port that is not
+// a whole number within 64 bits, or an id that is not a UUID gives the field its default;
+// other keys are ignored; of two equal keys the later counts.
 std::optional<QList<HostEntry>> decode(const QByteArray& bytes);
 
 // Pretty-printed UTF-8 JSON, members sorted by key.

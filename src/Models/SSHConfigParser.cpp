@@ -1,14 +1,16 @@
 #include "SSHConfigParser.h"
 
 #include "BlankTrimming.h"
-
 #include "PathExpansion.h"
 #include "ShellWords.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <algorithm>
+#include <fcntl.h>
 #include <glob.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,39 +47,68 @@ template <typename Predicate> QStringView trimmed(QStringView text, Predicate st
     return text;
 }
 
-std::optional<QString> readUtf8(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+// The file's text with bytes that are not UTF-8 replaced by U+FFFD, as ssh itself reads
+// such a file without complaint; nothing when it cannot be read.
+std::optional<QString> readText(const QByteArray& path) {
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return std::nullopt;
+    QFile file;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    // Stateless, so that a sequence cut off at the end of the file counts as an error too.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
-// The files an "include" word names, in glob's sorted order.
-QStringList includedPaths(const QString& word) {
+// The files an "include" word names, in glob's sorted order, as the bytes glob gives: a
+// name that is not UTF-8 would not survive a trip through QString.
+QList<QByteArray> includedPaths(const QString& word) {
     QString pattern = expandTilde(word);
     if (!pattern.startsWith(u'/'))
         pattern = homePath() + QStringLiteral("/.ssh/") + pattern;
     glob_t matches{};
-    QStringList paths;
+    QList<QByteArray> paths;
     if (glob(QFile::encodeName(pattern).constData(), 0, nullptr, &matches) == 0) {
+        paths.reserve(qsizetype(matches.gl_pathc));
         for (size_t i = 0; i < matches.gl_pathc; ++i)
-            paths.append(QFile::decodeName(matches.gl_pathv[i]));
+            paths.append(QByteArray(matches.gl_pathv[i]));
     }
     globfree(&matches);
     return paths;
 }
 
+enum class Keyword { Include, Host, Match, HostName, User, Port, Other };
+
+// Keywords match in any case, by Unicode lower-casing. A key of plain ASCII, as nearly every
+// key is, is compared without making a lower-cased copy.
+Keyword keywordOf(QStringView key) {
+    static constexpr std::pair<QLatin1StringView, Keyword> keywords[] = {
+        {QLatin1StringView("include"), Keyword::Include},
+        {QLatin1StringView("host"), Keyword::Host},
+        {QLatin1StringView("match"), Keyword::Match},
+        {QLatin1StringView("hostname"), Keyword::HostName},
+        {QLatin1StringView("user"), Keyword::User},
+        {QLatin1StringView("port"), Keyword::Port},
+    };
+    const bool ascii =
+        std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString lowered = ascii ? QString() : key.toString().toLower();
+    for (const auto& [name, keyword] : keywords) {
+        if (ascii ? key.compare(name, Qt::CaseInsensitive) == 0 : lowered == name)
+            return keyword;
+    }
+    return Keyword::Other;
+}
+
 struct KeyValue {
-    QString key; // lower-cased
-    QString value;
+    Keyword keyword;
+    QStringView value;
 };
 
 std::optional<KeyValue> splitLine(QStringView line) {
@@ -89,34 +120,35 @@ std::optional<KeyValue> splitLine(QStringView line) {
         ++end;
     if (end + 1 >= line.size())
         return std::nullopt;
-    return KeyValue{line.sliced(start, end - start).toString().toLower(),
-                    trimmed(line.sliced(end + 1), isValueEdge).toString()};
+    return KeyValue{keywordOf(line.sliced(start, end - start)),
+                    trimmed(line.sliced(end + 1), isValueEdge)};
 }
 
 } // namespace
 
 QList<ConfigHost> SSHConfigParser::readUserConfig() {
-    QSet<QString> seen;
-    QList<ConfigHost> out;
-    parse(expandTilde(QStringLiteral("~/.ssh/config")), 0, seen, out);
-    return out;
+    Reading reading;
+    parse(QFile::encodeName(expandTilde(QStringLiteral("~/.ssh/config"))), 0, reading);
+    return reading.out;
 }
 
-void SSHConfigParser::parse(const QString& path, int depth, QSet<QString>& seen,
-                            QList<ConfigHost>& out) {
-    if (depth > maxIncludeDepth)
+void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading) {
+    if (depth > maxIncludeDepth || reading.filesRead >= maxFilesRead)
         return;
-    const std::optional<QString> text = readUtf8(path);
+    ++reading.filesRead;
+    const std::optional<QString> text = readText(path);
     if (!text)
         return;
+    QList<ConfigHost>& out = reading.out;
+    QSet<QString>& seen = reading.seen;
 
     // Positions in `out` of the aliases the last "host" line of this file created.
     QList<qsizetype> block;
-    const auto fill = [&](QString ConfigHost::*field, const QString& value) {
+    const auto fill = [&](QString ConfigHost::*field, QStringView value) {
         for (qsizetype index : block) {
             QString& current = out[index].*field;
             if (current.isEmpty())
-                current = value;
+                current = value.toString();
         }
     };
 
@@ -132,15 +164,16 @@ void SSHConfigParser::parse(const QString& path, int depth, QSet<QString>& seen,
         const std::optional<KeyValue> pair = splitLine(line);
         if (!pair)
             continue;
-        const QString& key = pair->key;
-        if (key == u"include") {
-            for (const QString& word : ShellWords::split(pair->value)) {
-                for (const QString& included : includedPaths(word))
-                    parse(included, depth + 1, seen, out);
+        switch (pair->keyword) {
+        case Keyword::Include:
+            for (const QString& word : ShellWords::split(pair->value.toString())) {
+                for (const QByteArray& included : includedPaths(word))
+                    parse(included, depth + 1, reading);
             }
-        } else if (key == u"host") {
+            break;
+        case Keyword::Host:
             block.clear();
-            for (const QString& alias : ShellWords::split(pair->value)) {
+            for (const QString& alias : ShellWords::split(pair->value.toString())) {
                 if (alias.contains(u'*') || alias.contains(u'?') || alias.startsWith(u'!') ||
                     seen.contains(alias))
                     continue;
@@ -148,14 +181,21 @@ void SSHConfigParser::parse(const QString& path, int depth, QSet<QString>& seen,
                 out.append(ConfigHost{alias, {}, {}, {}});
                 block.append(out.size() - 1);
             }
-        } else if (key == u"match") {
+            break;
+        case Keyword::Match:
             block.clear();
-        } else if (key == u"hostname") {
+            break;
+        case Keyword::HostName:
             fill(&ConfigHost::hostName, pair->value);
-        } else if (key == u"user") {
+            break;
+        case Keyword::User:
             fill(&ConfigHost::user, pair->value);
-        } else if (key == u"port") {
+            break;
+        case Keyword::Port:
             fill(&ConfigHost::port, pair->value);
+            break;
+        case Keyword::Other:
+            break;
         }
     }
 }

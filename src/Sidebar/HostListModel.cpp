@@ -7,12 +7,21 @@
 
 namespace {
 
-QStringList foldedAll(std::initializer_list<QString> fields) {
-    QStringList folded;
-    folded.reserve(qsizetype(fields.size()));
-    for (const QString& field : fields)
-        folded.append(HostSearch::folded(field));
-    return folded;
+// The records that a folded query selects: any of their fields contains it, or the query is
+// empty and every record matches.
+template <size_t fieldCount>
+QList<int> matching(qsizetype count, const QList<std::array<QString, fieldCount>>& folded,
+                    const QString& foldedQuery) {
+    QList<int> matched;
+    matched.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        if (foldedQuery.isEmpty() ||
+            std::any_of(folded[i].begin(), folded[i].end(), [&](const QString& field) {
+                return HostSearch::contains(field, foldedQuery);
+            }))
+            matched.append(i);
+    }
+    return matched;
 }
 
 } // namespace
@@ -26,26 +35,19 @@ HostListModel::HostListModel(const HostStore& store, QObject* parent)
 void HostListModel::reload() {
     storeHosts_ = store_.hosts();
     storeConfigs_ = store_.configHosts();
-    hosts_.clear();
-    configs_.clear();
+    hostGroups_.clear();
     groups_.clear();
+    foldedHosts_.clear();
+    foldedConfigs_.clear();
     QHash<QString, int> groupIndex;
-    hosts_.reserve(storeHosts_.size());
+    hostGroups_.reserve(storeHosts_.size());
     for (const HostEntry& host : std::as_const(storeHosts_)) {
         auto group = groupIndex.constFind(host.group);
         if (group == groupIndex.cend()) {
             group = groupIndex.insert(host.group, int(groups_.size()));
             groups_.append(host.group);
         }
-        hosts_.append({RowIdentifiers::forHost(host), host.name.isEmpty() ? host.host : host.name,
-                       host.address(),
-                       foldedAll({host.name, host.host, host.user, host.group, host.note}),
-                       *group});
-    }
-    configs_.reserve(storeConfigs_.size());
-    for (const ConfigHost& config : std::as_const(storeConfigs_)) {
-        configs_.append({RowIdentifiers::forConfig(config), config.alias, config.address(),
-                         foldedAll({config.alias, config.hostName, config.user}), -1});
+        hostGroups_.append(*group);
     }
     refilter();
 }
@@ -57,29 +59,35 @@ void HostListModel::setQuery(const QString& query) {
     refilter();
 }
 
-QList<int> HostListModel::matching(const QList<Record>& records, const QString& foldedQuery) const {
-    QList<int> matched;
-    matched.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        const QStringList& fields = records[i].foldedFields;
-        if (foldedQuery.isEmpty() ||
-            std::any_of(fields.begin(), fields.end(), [&](const QString& field) {
-                return HostSearch::contains(field, foldedQuery);
-            }))
-            matched.append(i);
+void HostListModel::foldSearchedFields() {
+    using HostSearch::folded;
+    if (foldedHosts_.size() != storeHosts_.size()) {
+        foldedHosts_.clear();
+        foldedHosts_.reserve(storeHosts_.size());
+        for (const HostEntry& host : std::as_const(storeHosts_))
+            foldedHosts_.append({folded(host.name), folded(host.host), folded(host.user),
+                                 folded(host.group), folded(host.note)});
     }
-    return matched;
+    if (foldedConfigs_.size() != storeConfigs_.size()) {
+        foldedConfigs_.clear();
+        foldedConfigs_.reserve(storeConfigs_.size());
+        for (const ConfigHost& config : std::as_const(storeConfigs_))
+            foldedConfigs_.append(
+                {folded(config.alias), folded(config.hostName), folded(config.user)});
+    }
 }
 
 void HostListModel::refilter() {
     const QString foldedQuery = HostSearch::folded(trimBlanks(query_));
+    if (!foldedQuery.isEmpty())
+        foldSearchedFields();
     beginResetModel();
-    matchedHosts_ = matching(hosts_, foldedQuery);
-    matchedConfigs_ = matching(configs_, foldedQuery);
+    matchedHosts_ = matching(storeHosts_.size(), foldedHosts_, foldedQuery);
+    matchedConfigs_ = matching(storeConfigs_.size(), foldedConfigs_, foldedQuery);
 
     QList<QList<int>> byGroup(groups_.size());
     for (int host : std::as_const(matchedHosts_))
-        byGroup[hosts_[host].group].append(host);
+        byGroup[hostGroups_[host]].append(host);
     rows_.clear();
     rows_.reserve(matchedHosts_.size() + matchedConfigs_.size() + groups_.size() + 1);
     for (int group = 0; group < byGroup.size(); ++group) {
@@ -129,9 +137,9 @@ QString HostListModel::rowId(int row) const {
     const Row& r = rows_[row];
     switch (r.kind) {
     case Kind::Host:
-        return hosts_[r.index].id;
+        return RowIdentifiers::forHost(storeHosts_[r.index]);
     case Kind::Config:
-        return configs_[r.index].id;
+        return RowIdentifiers::forConfig(storeConfigs_[r.index]);
     case Kind::Header:
         break;
     }
@@ -167,16 +175,20 @@ QVariant HostListModel::data(const QModelIndex& index, int role) const {
         const QString& group = groups_[row.index];
         return group.isEmpty() ? QStringLiteral("主机") : group;
     }
-    const Record& record = row.kind == Kind::Host ? hosts_[row.index] : configs_[row.index];
+    const bool isHost = row.kind == Kind::Host;
     switch (role) {
     case Qt::DisplayRole:
-        return record.title;
+        if (isHost) {
+            const HostEntry& host = storeHosts_[row.index];
+            return host.name.isEmpty() ? host.host : host.name;
+        }
+        return storeConfigs_[row.index].alias;
     case SubtitleRole:
-        return record.subtitle;
+        return isHost ? storeHosts_[row.index].address() : storeConfigs_[row.index].address();
     case IconNameRole:
-        return row.kind == Kind::Host ? QStringLiteral("server.rack") : QStringLiteral("doc.text");
+        return isHost ? QStringLiteral("server.rack") : QStringLiteral("doc.text");
     case RowIdRole:
-        return record.id;
+        return rowId(index.row());
     default:
         return {};
     }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 class HostStore;
 
@@ -47,31 +48,27 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // A record as shown and as searched; the folded fields are made once per store change,
-    // so a keystroke only compares.
-    struct Record {
-        QString id;
-        QString title;
-        QString subtitle;
-        QStringList foldedFields;
-        int group = -1; // index into groups_, saved hosts only
-    };
     struct Row {
         Kind kind;
-        int index; // into groups_ for headers, else into hosts_ or configs_
+        int index; // into groups_ for headers, else into storeHosts_ or storeConfigs_
     };
 
     void refilter();
-    QList<int> matching(const QList<Record>& records, const QString& foldedQuery) const;
+    void foldSearchedFields();
 
     const HostStore& store_;
     QString query_;
-    // The store's lists as last read: indices below stay valid until the next reload.
+    // The store's lists as last read: indices below stay valid until the next reload. Titles,
+    // addresses and identifiers are made from them when asked for, so a large store costs
+    // little memory until its rows are shown.
     QList<HostEntry> storeHosts_;
     QList<ConfigHost> storeConfigs_;
-    QList<Record> hosts_;
-    QList<Record> configs_;
-    QStringList groups_; // every group of the store, in order of first appearance
+    QList<int> hostGroups_; // index into groups_ of each saved host
+    QStringList groups_;    // every group of the store, in order of first appearance
+    // The searched fields in comparable form, made at the first query after a reload (an
+    // empty query, as at start-up, needs none) and kept so a keystroke only compares.
+    QList<std::array<QString, 5>> foldedHosts_;
+    QList<std::array<QString, 3>> foldedConfigs_;
     QList<int> matchedHosts_;
     QList<int> matchedConfigs_;
     QList<Row> rows_;

@@ -265,6 +265,18 @@ private Q_SLOTS:
                                                 << ""
                                                 << "a b"
                                                 << "ssh -J 'a b' srv1";
+        QTest::newRow("host begins with a dash") << "-V"
+                                                 << ""
+                                                 << "22"
+                                                 << ""
+                                                 << ""
+                                                 << "ssh -- -V";
+        QTest::newRow("user begins with a dash") << "srv1"
+                                                 << "-oProxyCommand=x"
+                                                 << "2222"
+                                                 << ""
+                                                 << ""
+                                                 << "ssh -p 2222 -- -oProxyCommand=x@srv1";
         QTest::newRow("no host") << ""
                                  << "root"
                                  << "2222"

@@ -172,6 +172,9 @@ private Q_SLOTS:
     void brokenCopyNeverOverwritten();
     void missingFileKeepsNothing();
 
+    void outOfRangeNumbersLoad();
+    void byteOrderMarkInANameSurvivesRestart();
+
     void savesExactFormat();
     void roundTrip();
     void lowerCaseIdWrittenUpperCase();
@@ -289,6 +292,9 @@ void TestHostStore::rejectedFiles_data() {
     QTest::newRow("array with a string") << QByteArray(R"(["a"])");
     QTest::newRow("array with an array") << QByteArray(R"([[]])");
     QTest::newRow("trailing garbage") << QByteArray(R"([{"host":"a"}] x)");
+    QTest::newRow("raw control character") << QByteArray("[{\"host\": \"a\tb\"}]");
+    QTest::newRow("invalid escape") << QByteArray(R"([{"host": "\x41"}])");
+    QTest::newRow("fraction without a whole part") << QByteArray(R"([{"port": .5}])");
 }
 
 void TestHostStore::rejectedFiles() {
@@ -353,6 +359,32 @@ void TestHostStore::missingFileKeepsNothing() {
     store.save();
     QVERIFY(brokenCopies(folder_).isEmpty());
     QCOMPARE(readAll(file_), QByteArray("[\n]\n"));
+}
+
+void TestHostStore::outOfRangeNumbersLoad() {
+    writeFile(file_, R"([{"host": "a", "junk": 1e400, "port": -9223372036854775809},
+                         {"host": "b", "port": 2e-324}])");
+    HostStore store;
+    QCOMPARE(store.hosts().size(), 2);
+    QCOMPARE(store.hosts()[0].host, QString("a"));
+    QCOMPARE(store.hosts()[0].port, 22);
+    QCOMPARE(store.hosts()[1].port, 22);
+    store.save();
+    QVERIFY(brokenCopies(folder_).isEmpty());
+}
+
+void TestHostStore::byteOrderMarkInANameSurvivesRestart() {
+    const QString name = QStringLiteral("\ufeff数据库");
+    {
+        HostStore store;
+        HostEntry entry = named(name);
+        entry.note = QStringLiteral("\ufeff");
+        store.upsert(entry);
+    }
+    const QList<HostEntry> hosts = HostStore().hosts();
+    QCOMPARE(hosts.size(), 1);
+    QCOMPARE(hosts[0].name, name);
+    QCOMPARE(hosts[0].note, QStringLiteral("\ufeff"));
 }
 
 void TestHostStore::savesExactFormat() {

@@ -2,6 +2,10 @@
 
 #include "Models/SSHConfigParser.h"
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
+
 namespace {
 
 QString sshFolder() {
@@ -28,11 +32,29 @@ void copyTree(const QString& from, const QString& to) {
     }
 }
 
+// Creates the file and its missing folders by the bytes of its path, which may not be UTF-8
+// (QFile and QDir cannot name such files).
+void writeFileAtBytes(const QByteArray& path, const QByteArray& bytes) {
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        QVERIFY(::mkdir(path.left(slash).constData(), 0755) == 0 || errno == EEXIST);
+    const int descriptor = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    QVERIFY(descriptor >= 0);
+    QCOMPARE(::write(descriptor, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(descriptor);
+}
+
+// Removes a tree by its bytes: QDir cannot remove entries whose names are not UTF-8.
+void removeTree(const QString& folder) {
+    const auto removeEntry = [](const char* path, const struct stat*, int, FTW*) {
+        return ::remove(path);
+    };
+    ::nftw(QFile::encodeName(folder).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 QList<ConfigHost> parseFile(const QString& path, int depth = 0) {
-    QSet<QString> seen;
-    QList<ConfigHost> out;
-    SSHConfigParser::parse(path, depth, seen, out);
-    return out;
+    SSHConfigParser::Reading reading;
+    SSHConfigParser::parse(QFile::encodeName(path), depth, reading);
+    return reading.out;
 }
 
 QList<ConfigHost> parseText(const QString& text) {
@@ -64,13 +86,19 @@ private Q_SLOTS:
     void selfIncludeAddsNothing();
     void unreadableMainFile_data();
     void unreadableMainFile();
+    void bytesNotUtf8ReadAsReplacement_data();
+    void bytesNotUtf8ReadAsReplacement();
+    void includedNamesKeptAsBytes_data();
+    void includedNamesKeptAsBytes();
+    void filesReadAreBounded_data();
+    void filesReadAreBounded();
     void seenIsShared();
     void address_data();
     void address();
 };
 
 void TestSSHConfigParser::cleanup() {
-    QDir(sshFolder()).removeRecursively();
+    removeTree(sshFolder());
 }
 
 void TestSSHConfigParser::lines_data() {
@@ -133,6 +161,8 @@ void TestSSHConfigParser::lines_data() {
         << QList<H>{{"b", "", "", ""}, {"c", "", "", ""}};
     QTest::newRow("other keys ignored") << "Host a\nIdentityFile ~/k\nProxyJump j\n"
                                         << QList<H>{{"a", "", "", ""}};
+    QTest::newRow("long s is not s in a keyword") << "Ho\u017ft a\nHost b\nU\u017fer u\n"
+                                                  << QList<H>{{"b", "", "", ""}};
     QTest::newRow("port as written") << "Host a\nPort 022\n" << QList<H>{{"a", "", "", "022"}};
 }
 
@@ -157,6 +187,7 @@ void TestSSHConfigParser::readsFixtureTree() {
         {"chain4", "c4", "", ""},
         {"selfalias", "", "", ""},
         {"spaced", "", "", ""},
+        {"latin", "", "", ""},
     };
     QCOMPARE(hosts, expected);
 }
@@ -204,9 +235,6 @@ void TestSSHConfigParser::unreadableMainFile_data() {
     QTest::addColumn<bool>("asFolder");
     QTest::newRow("missing") << QByteArray() << false;
     QTest::newRow("a folder") << QByteArray() << true;
-    QTest::newRow("latin-1") << QByteArray("Host caf\xe9\nHost b\n") << false;
-    QTest::newRow("encoded surrogate") << QByteArray("Host a\xed\xa0\x80\n") << false;
-    QTest::newRow("truncated sequence") << QByteArray("Host a\nHost \xe4\xb8") << false;
 }
 
 void TestSSHConfigParser::unreadableMainFile() {
@@ -220,13 +248,90 @@ void TestSSHConfigParser::unreadableMainFile() {
     QVERIFY(SSHConfigParser::readUserConfig().isEmpty());
 }
 
+void TestSSHConfigParser::bytesNotUtf8ReadAsReplacement_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<ConfigHost>>("hosts");
+    using H = ConfigHost;
+    const QString r = QStringLiteral("\ufffd");
+    QTest::newRow("latin-1 in a comment") << QByteArray("# caf\xe9\nHost a b\n  HostName h\n")
+                                          << QList<H>{{"a", "h", "", ""}, {"b", "h", "", ""}};
+    QTest::newRow("latin-1 in an alias") << QByteArray("Host caf\xe9\nHost b\n")
+                                         << QList<H>{{"caf" + r, "", "", ""}, {"b", "", "", ""}};
+    QTest::newRow("latin-1 in a value")
+        << QByteArray("Host a\nUser j\xf6rg\n") << QList<H>{{"a", "", "j" + r + "rg", ""}};
+    QTest::newRow("encoded surrogate")
+        << QByteArray("Host a\xed\xa0\x80\n") << QList<H>{{"a" + r + r + r, "", "", ""}};
+    QTest::newRow("truncated sequence at the end")
+        << QByteArray("Host a\nHost \xe4\xb8") << QList<H>{{"a", "", "", ""}, {r + r, "", "", ""}};
+    QTest::newRow("valid UTF-8 unchanged")
+        << QByteArray("Host \xe7\x94\x9f\xe4\xba\xa7\n") << QList<H>{{"生产", "", "", ""}};
+}
+
+void TestSSHConfigParser::bytesNotUtf8ReadAsReplacement() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<ConfigHost>, hosts);
+    writeFile(sshFolder() + "/config", bytes);
+    QCOMPARE(SSHConfigParser::readUserConfig(), hosts);
+}
+
+void TestSSHConfigParser::includedNamesKeptAsBytes_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("include");
+    QTest::newRow("latin-1 name") << QByteArray("inc.d/caf\xe9.conf") << "inc.d/*";
+    QTest::newRow("invalid byte only") << QByteArray("inc.d/\xff") << "inc.d/*";
+    QTest::newRow("encoded surrogate") << QByteArray("inc.d/\xed\xa0\x80") << "inc.d/*";
+    QTest::newRow("folder not UTF-8") << QByteArray("inc.d/\xfe\xfe/config") << "inc.d/*/config";
+    QTest::newRow("valid UTF-8 name") << QByteArray("inc.d/\xe9\x85\x8d\xe7\xbd\xae") << "inc.d/*";
+    QTest::newRow("absolute pattern")
+        << QByteArray("inc.d/caf\xe9.conf") << sshFolder() + "/inc.d/caf?.conf";
+}
+
+void TestSSHConfigParser::includedNamesKeptAsBytes() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, include);
+    writeFileAtBytes(QFile::encodeName(sshFolder()) + '/' + name, "Host included\nUser u\n");
+    QCOMPARE(parseText("Host before\nInclude " + include + "\nHost after\n"),
+             (QList<ConfigHost>{
+                 {"before", "", "", ""}, {"included", "", "u", ""}, {"after", "", "", ""}}));
+}
+
+void TestSSHConfigParser::filesReadAreBounded_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("filesRead");
+    // Each file of conf.d includes all of conf.d: n files give 1 + n + n^2 + n^3 + n^4 reads
+    // down to the depth limit, unless the bound on files stops them first.
+    QTest::newRow("one file") << 1 << 5;
+    QTest::newRow("three files") << 3 << 121;
+    QTest::newRow("four files, cut by the bound") << 4 << SSHConfigParser::maxFilesRead;
+    QTest::newRow("twenty files") << 20 << SSHConfigParser::maxFilesRead;
+}
+
+void TestSSHConfigParser::filesReadAreBounded() {
+    QFETCH(int, files);
+    QFETCH(int, filesRead);
+    QList<ConfigHost> expected;
+    for (int i = 0; i < files; ++i) {
+        const QString alias = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+        writeFile(sshFolder() + "/conf.d/" + alias,
+                  ("Host " + alias + "\nInclude conf.d/*\n").toUtf8());
+        expected.append({alias, "", "", ""});
+    }
+    // Lines after the include still count once the bound is reached.
+    expected.append({"after", "h", "", ""});
+    writeFile(sshFolder() + "/config", "Include conf.d/*\nHost after\nHostName h\n");
+
+    SSHConfigParser::Reading reading;
+    SSHConfigParser::parse(QFile::encodeName(sshFolder() + "/config"), 0, reading);
+    QCOMPARE(reading.out, expected);
+    QCOMPARE(reading.filesRead, filesRead);
+}
+
 void TestSSHConfigParser::seenIsShared() {
     writeFile(sshFolder() + "/one", "Host a b\nHostName one\n");
-    QSet<QString> seen{"a"};
-    QList<ConfigHost> out{{"x", "", "", ""}};
-    SSHConfigParser::parse(sshFolder() + "/one", 0, seen, out);
-    QCOMPARE(out, (QList<ConfigHost>{{"x", "", "", ""}, {"b", "one", "", ""}}));
-    QCOMPARE(seen, (QSet<QString>{"a", "b"}));
+    SSHConfigParser::Reading reading{{"a"}, {{"x", "", "", ""}}};
+    SSHConfigParser::parse(QFile::encodeName(sshFolder() + "/one"), 0, reading);
+    QCOMPARE(reading.out, (QList<ConfigHost>{{"x", "", "", ""}, {"b", "one", "", ""}}));
+    QCOMPARE(reading.seen, (QSet<QString>{"a", "b"}));
 }
 
 void TestSSHConfigParser::address_data() {

@@ -167,6 +167,11 @@ private Q_SLOTS:
         QTest::newRow("space and single quote")
             << host("", "my host", {}, "o'neil")
             << "ssh -o ServerAliveInterval=30 'o'\\''neil@my host'";
+        QTest::newRow("host begins with a dash")
+            << host("", "-V") << "ssh -o ServerAliveInterval=30 -- -V";
+        QTest::newRow("user begins with a dash")
+            << host("", "h", {}, "-oProxyCommand=sh -c x")
+            << "ssh -o ServerAliveInterval=30 -- '-oProxyCommand=sh -c x@h'";
     }
     void copyCommand() {
         QFETCH(HostEntry, record);
