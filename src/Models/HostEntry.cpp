@@ -28,15 +28,17 @@ QStringList HostEntry::sshArgs() const {
     args << ShellWords::split(extraArgs);
     if (!startupCommand.isEmpty())
         args << QStringLiteral("-t");
-    const QString destination = user.isEmpty() ? host : user + u'@' + host;
-    // Ends ssh's options, so a host or user such as "-oProxyCommand=..." stays a destination.
-    if (destination.startsWith(u'-'))
-        args << QStringLiteral("--");
-    args << destination;
+    args << destinationArgs(user.isEmpty() ? host : user + u'@' + host);
     // The remote shell runs the command, then becomes the login shell so the tab stays usable.
     if (!startupCommand.isEmpty())
         args << startupCommand + QStringLiteral("; exec \"$SHELL\" -l");
     return args;
+}
+
+QStringList destinationArgs(const QString& destination) {
+    if (destination.startsWith(u'-'))
+        return {QStringLiteral("--"), destination};
+    return {destination};
 }
 
 size_t qHash(const HostEntry& entry, size_t seed) noexcept {

@@ -42,3 +42,7 @@ inline const QStringList& keepAliveArgs() {
     static const QStringList pair{QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=30")};
     return pair;
 }
+
+// The destination as ssh's last arguments: after "--" when it begins with "-", so ssh never
+// reads it as an option.
+QStringList destinationArgs(const QString& destination);

@@ -42,7 +42,7 @@ QString commandLine(const HostEntry& host) {
 }
 
 QString commandLine(const ConfigHost& config) {
-    return shellCommandLine({QStringLiteral("ssh"), config.alias});
+    return shellCommandLine(QStringList{QStringLiteral("ssh")} + destinationArgs(config.alias));
 }
 
 void copyToClipboard(const QString& line) {

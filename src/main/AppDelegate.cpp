@@ -95,7 +95,7 @@ void AppDelegate::connectHost(const HostEntry& host) {
 }
 
 void AppDelegate::connectConfig(const ConfigHost& alias) {
-    openSshSession(alias.alias, keepAliveArgs() + QStringList{alias.alias});
+    openSshSession(alias.alias, keepAliveArgs() + destinationArgs(alias.alias));
 }
 
 void AppDelegate::quickConnect(const QString& text) {

@@ -192,6 +192,8 @@ private Q_SLOTS:
                                << "ssh gw";
         QTest::newRow("quoted") << "it's gw"
                                 << "ssh 'it'\\''s gw'";
+        QTest::newRow("looks like an option") << "-V"
+                                              << "ssh -- -V";
     }
     void copyAliasCommand() {
         QFETCH(QString, name);

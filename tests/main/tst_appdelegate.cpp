@@ -81,14 +81,25 @@ private Q_SLOTS:
         QCOMPARE(app->window()->windowTitle(), title);
     }
 
+    void connectConfigPassesOnlyTheAlias_data() {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QStringList>("destination");
+        QTest::newRow("plain") << "nas" << QStringList{"nas"};
+        QTest::newRow("looks like an option")
+            << "-oProxyCommand=x" << QStringList{"--", "-oProxyCommand=x"};
+        QTest::newRow("dash inside") << "a-b" << QStringList{"a-b"};
+    }
+
     void connectConfigPassesOnlyTheAlias() {
-        Q_EMIT app->actions().connectConfig({QStringLiteral("nas"), QStringLiteral("10.0.0.9"),
-                                             QStringLiteral("admin"), QStringLiteral("2200")});
+        QFETCH(QString, alias);
+        QFETCH(QStringList, destination);
+        Q_EMIT app->actions().connectConfig(
+            {alias, QStringLiteral("10.0.0.9"), QStringLiteral("admin"), QStringLiteral("2200")});
         const auto session = pane()->current();
-        QCOMPARE(session->title(), QStringLiteral("nas"));
+        QCOMPARE(session->title(), alias);
         QCOMPARE(session->kind().args,
-                 QStringList({QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=30"),
-                              QStringLiteral("nas")}));
+                 QStringList({QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=30")}) +
+                     destination);
     }
 
     void quickConnectSplitsHostAndPort() {
