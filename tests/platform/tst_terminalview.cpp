@@ -390,6 +390,11 @@ private Q_SLOTS:
         QTest::newRow("close tab")
             << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
         QTest::newRow("next tab") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << false;
+        QTest::newRow("bigger font") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << false;
+        QTest::newRow("bigger font, ctrl shift +")
+            << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("plus typed with shift")
+            << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << true;
     }
 
     void shortcutOverride() {
