@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QUrl>
 
 #include <csignal>
@@ -629,6 +630,22 @@ private Q_SLOTS:
             << QByteArray("open https://example.com/" + path + " now") << 1 << 3
             << QStringLiteral("https://example.com/") + QString::fromLatin1(path);
         QTest::newRow("no link") << QByteArray("plain words here") << 0 << 3 << QString();
+        QTest::newRow("mail hyperlink")
+            << QByteArray("\x1b]8;;mailto:a@kelvo.test\x1b\\mail\x1b]8;;\x1b\\") << 0 << 1
+            << QStringLiteral("mailto:a@kelvo.test");
+        QTest::newRow("ftp address") << QByteArray("get ftp://files.test/x.tgz") << 0 << 8
+                                     << QStringLiteral("ftp://files.test/x.tgz");
+        // Addresses that would open or run local things never reach the desktop.
+        QTest::newRow("file address")
+            << QByteArray("see file:///etc/passwd") << 0 << 8 << QString();
+        QTest::newRow("javascript hyperlink")
+            << QByteArray("\x1b]8;;javascript:alert(1)\x1b\\click\x1b]8;;\x1b\\") << 0 << 1
+            << QString();
+        QTest::newRow("smb hyperlink")
+            << QByteArray("\x1b]8;;smb://server/share\x1b\\share\x1b]8;;\x1b\\") << 0 << 1
+            << QString();
+        QTest::newRow("path hyperlink")
+            << QByteArray("\x1b]8;;/usr/bin/xterm\x1b\\run\x1b]8;;\x1b\\") << 0 << 1 << QString();
     }
 
     void ctrlClickOpensLinks() {
@@ -637,8 +654,9 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, expected);
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        const QStringList schemes{"http", "https", "ftp", "mailto", "file", "javascript", "smb"};
+        for (const QString& scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
         auto view = makeView();
         feed(*view, text);
         const QPoint at = cellCenter(row, column);
@@ -650,8 +668,8 @@ private Q_SLOTS:
                   Qt::ControlModifier);
         sendMouse(*view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
                   Qt::ControlModifier);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        for (const QString& scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
         if (expected.isEmpty()) {
             QCOMPARE(catcher.opened.size(), 0);
         } else {
@@ -680,6 +698,40 @@ private Q_SLOTS:
         // Letting go of Ctrl takes the underline away.
         sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
         QCOMPARE(view->grab().toImage(), plain);
+    }
+
+    void ctrlOverALinkShowsItsAddress_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("address") << QByteArray("see https://example.com/x now")
+                                 << QStringLiteral("https://example.com/x");
+        // The program's text is shown as text, never as markup.
+        QTest::newRow("markup in a hyperlink")
+            << QByteArray("see \x1b]8;;https://x.test/<b>a</b>&\x1b\\link_text\x1b]8;;\x1b\\")
+            << QStringLiteral("https://x.test/&lt;b&gt;a&lt;/b&gt;&amp;");
+    }
+    void ctrlOverALinkShowsItsAddress() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, tip);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        feed(*view, text);
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
+        QVERIFY(!QToolTip::isVisible());
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("<qt>%1</qt>").arg(tip));
+        // Off the link, or Ctrl let go, the address goes away.
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 1), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QVERIFY(QToolTip::isVisible());
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void floodKeepsTheWindowResponsive() {

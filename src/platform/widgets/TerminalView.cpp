@@ -5,6 +5,7 @@
 #include "platform/terminal/TerminalEmulator.h"
 #include "platform/terminal/TerminalLinks.h"
 #include "platform/terminal/TerminalSelection.h"
+#include "platform/widgets/DesktopIntegration.h"
 #include "platform/widgets/KeyBindings.h"
 #include "platform/widgets/TerminalKeys.h"
 #include "platform/widgets/TerminalPainter.h"
@@ -12,12 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QtMath>
 
@@ -286,7 +287,14 @@ void TerminalView::Private::updateHoveredLink(QPointF position, bool controlHeld
     hoveredLink = link;
     hoveredFirstLine = link ? emulator.firstLineNumber() + link->startIndex : -1;
     hoveredLastLine = link ? emulator.firstLineNumber() + link->endIndex : -1;
-    q->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    const bool openable = link && DesktopIntegration::isOpenableLink(QUrl(link->url));
+    q->setCursor(openable ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    // Where the link goes, before the click; escaped, as the address is the program's text.
+    if (link)
+        QToolTip::showText(q->mapToGlobal(position.toPoint()),
+                           QStringLiteral("<qt>%1</qt>").arg(link->url.toHtmlEscaped()), q);
+    else
+        QToolTip::hideText();
     scheduleRepaint();
 }
 
@@ -605,7 +613,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
         const int row = d->rowAt(position.y());
         if (const auto link =
                 linkAt(d->emulator, d->firstVisibleIndex() + row, d->columnAt(position.x()))) {
-            QDesktopServices::openUrl(QUrl(link->url));
+            DesktopIntegration::openLink(link->url);
             return;
         }
     }
