@@ -68,20 +68,16 @@ int inkIn(const QImage& image, const QRect& area) {
     return count;
 }
 
-// The inked pixels of one column (or row) of the image, between two limits.
-QList<int> inkAlongColumn(const QImage& image, int x, int from, int to) {
-    QList<int> ys;
-    for (int y = from; y <= to; ++y)
-        if (inked(image, x, y))
-            ys.append(y);
-    return ys;
-}
-QList<int> inkAlongRow(const QImage& image, int y, int from, int to) {
-    QList<int> xs;
-    for (int x = from; x <= to; ++x)
-        if (inked(image, x, y))
-            xs.append(x);
-    return xs;
+// Where the ink lies on the line of pixels from `from` to `to` (one row or one column), as
+// offsets from `from`.
+QList<int> inkBetween(const QImage& image, QPoint from, QPoint to) {
+    const QPoint step = to.x() > from.x() ? QPoint(1, 0) : QPoint(0, 1);
+    QList<int> offsets;
+    int offset = 0;
+    for (QPoint at = from; at.x() <= to.x() && at.y() <= to.y(); at += step, ++offset)
+        if (inked(image, at.x(), at.y()))
+            offsets.append(offset);
+    return offsets;
 }
 
 } // namespace
@@ -154,10 +150,9 @@ private Q_SLOTS:
                 const QImage image = draw({pair}, g);
                 const QRect first = deviceCell(0, 0, g);
                 const QRect second = deviceCell(0, 1, g);
-                const QList<int> leaving =
-                    inkAlongColumn(image, first.right(), first.top(), first.bottom());
+                const QList<int> leaving = inkBetween(image, first.topRight(), first.bottomRight());
                 const QList<int> entering =
-                    inkAlongColumn(image, second.left(), second.top(), second.bottom());
+                    inkBetween(image, second.topLeft(), second.bottomLeft());
                 QVERIFY2(!leaving.isEmpty(), qPrintable(describe(g)));
                 QVERIFY2(leaving == entering, qPrintable(describe(g)));
             } else {
@@ -165,9 +160,8 @@ private Q_SLOTS:
                 const QRect first = deviceCell(0, 0, g);
                 const QRect second = deviceCell(1, 0, g);
                 const QList<int> leaving =
-                    inkAlongRow(image, first.bottom(), first.left(), first.right());
-                const QList<int> entering =
-                    inkAlongRow(image, second.top(), second.left(), second.right());
+                    inkBetween(image, first.bottomLeft(), first.bottomRight());
+                const QList<int> entering = inkBetween(image, second.topLeft(), second.topRight());
                 QVERIFY2(!leaving.isEmpty(), qPrintable(describe(g)));
                 QVERIFY2(leaving == entering, qPrintable(describe(g)));
             }
@@ -177,11 +171,12 @@ private Q_SLOTS:
     // A double line's two strokes stay apart, and a light line is thinner than a heavy one.
     void weightsDiffer() {
         for (const Geometry& g : geometries) {
-            const int x = deviceCell(0, 0, g).center().x();
-            const int bottom = deviceCell(0, 0, g).bottom();
-            const QList<int> light = inkAlongColumn(draw(0x2500, g), x, 0, bottom);
-            const QList<int> heavy = inkAlongColumn(draw(0x2501, g), x, 0, bottom);
-            const QList<int> doubled = inkAlongColumn(draw(0x2550, g), x, 0, bottom);
+            const QRect cell = deviceCell(0, 0, g);
+            const QPoint top(cell.center().x(), cell.top());
+            const QPoint bottom(cell.center().x(), cell.bottom());
+            const QList<int> light = inkBetween(draw(0x2500, g), top, bottom);
+            const QList<int> heavy = inkBetween(draw(0x2501, g), top, bottom);
+            const QList<int> doubled = inkBetween(draw(0x2550, g), top, bottom);
             QVERIFY2(heavy.size() > light.size(), qPrintable(describe(g)));
             QCOMPARE(doubled.size(), 2 * light.size());
             QVERIFY2(doubled.last() - doubled.first() + 1 > doubled.size(),
