@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -30,14 +31,24 @@ QFont testFont(int size = 12) {
 }
 
 // A view as a session sets it up: sized, themed, not shown.
-std::unique_ptr<TerminalView> makeView(QSize size = QSize(640, 400)) {
+std::unique_ptr<TerminalView> makeView(QSize size = QSize(640, 400),
+                                       const QFont& font = testFont()) {
     auto view = std::make_unique<TerminalView>();
     view->resize(size);
-    view->setTerminalFont(testFont());
+    view->setTerminalFont(font);
     view->setDefaultColors(Background, Foreground);
     view->setCursorColor(CursorColor);
     view->setSelectionColor(SelectionColor);
     return view;
+}
+
+// A view in the family at 12 points, or none where that font is not installed.
+std::unique_ptr<TerminalView> makeViewIn(const QString& family, QSize size) {
+    QFont font(family);
+    font.setPointSize(12);
+    if (QFontInfo(font).family() != family)
+        return nullptr;
+    return makeView(size, font);
 }
 
 void startScript(TerminalView& view, const QString& script) {
@@ -78,11 +89,20 @@ int countPixels(const QImage& image, QRect area, const std::function<bool(QColor
     return count;
 }
 
-QRect cellRect(int row, int column, int width = 1) {
-    const QFontMetricsF metrics(testFont());
+QRect cellRect(int row, int column, int width = 1, const QFont& font = testFont()) {
+    const QFontMetricsF metrics(font);
     const double cw = metrics.horizontalAdvance(QLatin1Char('M'));
     const int ch = qCeil(metrics.height());
     return QRect(qCeil(column * cw), row * ch, int((column + width) * cw) - qCeil(column * cw), ch);
+}
+
+// Every pixel a cell's ink may touch, its partly covered edge pixels included.
+QRect outerCellRect(int row, int column, int width, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double cw = metrics.horizontalAdvance(QLatin1Char('M'));
+    const int ch = qCeil(metrics.height());
+    return QRect(QPoint(qFloor(column * cw), row * ch),
+                 QPoint(qCeil((column + width) * cw) - 1, (row + 1) * ch - 1));
 }
 
 void feed(TerminalView& view, const QByteArray& bytes) {
@@ -732,6 +752,96 @@ private Q_SLOTS:
         QVERIFY(QToolTip::isVisible());
         sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void glyphsStayInTheirCells_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("cells");
+        // A Latin monospace font that falls back to a CJK font, and a CJK monospace font
+        // whose own forms of punctuation and arrows are full width.
+        for (const char* family : {"DejaVu Sans Mono", "Noto Sans Mono CJK SC"}) {
+            for (const char* narrow :
+                 {"“", "”", "…", "—", "·", "×", "←", "→", "⌘", "┌", "░", "⣿", "a"})
+                QTest::addRow("%s %s", family, narrow) << family << narrow << 1;
+            for (const char* wide : {"中", "，", "号"})
+                QTest::addRow("%s %s", family, wide) << family << wide << 2;
+        }
+    }
+    void glyphsStayInTheirCells() {
+        QFETCH(QString, family);
+        QFETCH(QString, character);
+        QFETCH(int, cells);
+        const auto view = makeViewIn(family, QSize(300, 120));
+        if (!view)
+            QSKIP("the font is not installed");
+        const QFont font = view->terminalFont();
+        feed(*view, "\x1b[?25l\x1b[2;3H" + character.toUtf8());
+        const QImage image = view->grab().toImage();
+        const QRect cell = outerCellRect(1, 2, cells, font);
+        const auto ink = [](QColor c) { return c != Background; };
+        QVERIFY(countPixels(image, cell, ink) > 0);
+        QCOMPARE(countPixels(image, image.rect(), ink), countPixels(image, cell, ink));
+    }
+
+    void boxFrameAndFallbackGlyphsKeepTheGrid_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("latin font with fallback") << QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("cjk font") << QStringLiteral("Noto Sans Mono CJK SC");
+    }
+    void boxFrameAndFallbackGlyphsKeepTheGrid() {
+        QFETCH(QString, family);
+        const auto view = makeViewIn(family, QSize(300, 200));
+        if (!view)
+            QSKIP("the font is not installed");
+        const QFont font = view->terminalFont();
+        feed(*view, "\x1b[?25l┌──┬──┐\r\n│ab│中│\r\n└──┴──┘\r\n├── a\r\n“引号”…—·\r\n    a");
+        const QImage image = view->grab().toImage();
+        const auto inked = [&](int x, int y) { return image.pixelColor(x, y) != Background; };
+        const auto middle = [&](int row, int column) {
+            return cellRect(row, column, 1, font).center();
+        };
+
+        // The frame's lines run without a break from one corner's middle to the other's.
+        for (const int row : {0, 2}) {
+            QList<int> ys;
+            for (int y = cellRect(row, 1, 1, font).top(); y <= cellRect(row, 1, 1, font).bottom();
+                 ++y)
+                if (inked(middle(row, 1).x(), y))
+                    ys.append(y);
+            QVERIFY(!ys.isEmpty());
+            for (const int y : ys)
+                for (int x = middle(row, 0).x(); x <= middle(row, 6).x(); ++x)
+                    QVERIFY2(inked(x, y),
+                             qPrintable(QStringLiteral("row %1 x %2").arg(row).arg(x)));
+        }
+        for (const int column : {0, 3, 6}) {
+            QList<int> xs;
+            for (int x = cellRect(1, column, 1, font).left();
+                 x <= cellRect(1, column, 1, font).right(); ++x)
+                if (inked(x, middle(1, column).y()))
+                    xs.append(x);
+            QVERIFY(!xs.isEmpty());
+            for (const int x : xs)
+                for (int y = middle(0, column).y(); y <= middle(2, column).y(); ++y)
+                    QVERIFY2(inked(x, y),
+                             qPrintable(QStringLiteral("column %1 y %2").arg(column).arg(y)));
+        }
+        // The letter after the tree branch sits where it sits without one.
+        const QRect afterBranch = outerCellRect(3, 4, 1, font);
+        QCOMPARE(image.copy(afterBranch),
+                 image.copy(afterBranch.translated(0, 2 * afterBranch.height())));
+        // The quoted line fills its nine cells and nothing beyond.
+        const auto ink = [](QColor c) { return c != Background; };
+        const QRect quoted = outerCellRect(4, 0, 9, font);
+        QCOMPARE(countPixels(image,
+                             QRect(quoted.right() + 1, quoted.top(),
+                                   image.width() - quoted.right() - 1, quoted.height()),
+                             ink),
+                 0);
+        for (int column = 0; column < 9; ++column)
+            QVERIFY2(countPixels(image, cellRect(4, column, 1, font), ink) > 0,
+                     qPrintable(QString::number(column)));
     }
 
     void floodKeepsTheWindowResponsive() {

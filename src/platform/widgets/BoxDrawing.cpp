@@ -56,18 +56,24 @@ struct Strokes {
     Span second;
 };
 
-// One character's drawing, in whole device pixels.
+// One character's drawing, in whole device pixels: the painter's transform to the device
+// (the scale factor, a widget's offset) is taken apart here, for edges that round alike in
+// every cell.
 class BoxPainter {
 public:
     BoxPainter(QPainter& painter, const QRectF& cell, const QColor& color, qreal lineWidth)
         : painter_(painter)
-        , color_(color)
-        , ratio_(painter.device() ? painter.device()->devicePixelRatio() : 1.0) {
-        x_ = {qRound(cell.left() * ratio_), qRound(cell.right() * ratio_)};
-        y_ = {qRound(cell.top() * ratio_), qRound(cell.bottom() * ratio_)};
+        , color_(color) {
+        const QTransform device = painter.deviceTransform();
+        if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0)
+            toDevice_ = device;
+        toLogical_ = toDevice_.inverted();
+        const QRectF onDevice = toDevice_.mapRect(cell);
+        x_ = {qRound(onDevice.left()), qRound(onDevice.right())};
+        y_ = {qRound(onDevice.top()), qRound(onDevice.bottom())};
         const int room = qMax(1, std::min(x_.end - x_.begin, y_.end - y_.begin));
         // A double line (two strokes and the gap between) must still fit the cell.
-        light_ = std::clamp(qRound(lineWidth * ratio_), 1, qMax(1, room / 3));
+        light_ = std::clamp(qRound(lineWidth * toDevice_.m11()), 1, qMax(1, room / 3));
         heavy_ = qMin(2 * light_, room);
     }
 
@@ -76,11 +82,12 @@ public:
     void braille(int dots);
 
 private:
+    QRectF logical(int left, int top, int right, int bottom) const {
+        return toLogical_.mapRect(QRectF(left, top, right - left, bottom - top));
+    }
     void fill(int left, int top, int right, int bottom) {
         if (right > left && bottom > top)
-            painter_.fillRect(QRectF(left / ratio_, top / ratio_, (right - left) / ratio_,
-                                     (bottom - top) / ratio_),
-                              color_);
+            painter_.fillRect(logical(left, top, right, bottom), color_);
     }
     Span single(Span on, Weight weight) const {
         const int width = weight == Weight::Heavy ? heavy_ : light_;
@@ -95,12 +102,13 @@ private:
     void dashes(int count, Weight weight, bool horizontal);
     void arc(bool right, bool down);
     void diagonals(bool rising, bool falling);
-    // Antialiased strokes in device pixels, kept to the cell.
-    template <typename Draw> void stroke(Draw draw);
+    // Antialiased lines given in device pixels, kept to the cell.
+    void stroke(const QPainterPath& path);
 
     QPainter& painter_;
     QColor color_;
-    qreal ratio_;
+    QTransform toDevice_;
+    QTransform toLogical_;
     Span x_{};
     Span y_{};
     int light_ = 1;
@@ -187,16 +195,13 @@ void BoxPainter::dashes(int count, Weight weight, bool horizontal) {
     }
 }
 
-template <typename Draw> void BoxPainter::stroke(Draw draw) {
+void BoxPainter::stroke(const QPainterPath& path) {
     painter_.save();
-    painter_.setClipRect(QRectF(x_.begin / ratio_, y_.begin / ratio_, (x_.end - x_.begin) / ratio_,
-                                (y_.end - y_.begin) / ratio_),
-                         Qt::IntersectClip);
+    painter_.setClipRect(logical(x_.begin, y_.begin, x_.end, y_.end), Qt::IntersectClip);
     painter_.setRenderHint(QPainter::Antialiasing);
-    painter_.scale(1 / ratio_, 1 / ratio_);
-    painter_.setPen(QPen(color_, light_, Qt::SolidLine, Qt::FlatCap));
+    painter_.setPen(QPen(color_, light_ / toDevice_.m11(), Qt::SolidLine, Qt::FlatCap));
     painter_.setBrush(Qt::NoBrush);
-    draw();
+    painter_.drawPath(toLogical_.map(path));
     painter_.restore();
 }
 
@@ -215,16 +220,20 @@ void BoxPainter::arc(bool right, bool down) {
     path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
                down ? 90 : 270, right == down ? 90 : -90);
     path.lineTo(cx, down ? y_.end : y_.begin);
-    stroke([&] { painter_.drawPath(path); });
+    stroke(path);
 }
 
 void BoxPainter::diagonals(bool rising, bool falling) {
-    stroke([&] {
-        if (rising)
-            painter_.drawLine(QPointF(x_.end, y_.begin), QPointF(x_.begin, y_.end));
-        if (falling)
-            painter_.drawLine(QPointF(x_.begin, y_.begin), QPointF(x_.end, y_.end));
-    });
+    QPainterPath path;
+    if (rising) {
+        path.moveTo(x_.end, y_.begin);
+        path.lineTo(x_.begin, y_.end);
+    }
+    if (falling) {
+        path.moveTo(x_.begin, y_.begin);
+        path.lineTo(x_.end, y_.end);
+    }
+    stroke(path);
 }
 
 void BoxPainter::lines(char32_t c) {
