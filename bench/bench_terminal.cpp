@@ -1,5 +1,7 @@
 // Terminal throughput: `cat` of a 32 MiB file inside a shown TerminalView, against the
-// emulator alone on the same bytes, and the memory of a tab with a full scrollback.
+// emulator alone on the same bytes, and the memory of a tab with a full scrollback. The
+// view's cost per byte is its time beyond the emulator's; the share of it spent painting is
+// timed around each paint event.
 #include "KelvoTest.h"
 
 #include "platform/terminal/TerminalEmulator.h"
@@ -56,13 +58,18 @@ long currentMemoryKiB() {
     return 0;
 }
 
-class FrameCounter : public QObject {
+class TimedView : public TerminalView {
 public:
     int frames = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++frames;
-        return false;
+    qint64 paintNanoseconds = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QElapsedTimer timer;
+        timer.start();
+        TerminalView::paintEvent(event);
+        paintNanoseconds += timer.nsecsElapsed();
+        ++frames;
     }
 };
 
@@ -86,15 +93,15 @@ double emulatorSeconds(const QByteArray& text, int rows, int columns) {
 }
 
 void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
-    TerminalView view;
+    TimedView view;
     view.setTerminalFont(benchFont());
     const QFontMetricsF metrics(benchFont());
     view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
                 qCeil(metrics.height()) * rows);
     view.show();
     QCoreApplication::processEvents();
-    FrameCounter counter;
-    view.installEventFilter(&counter);
+    view.frames = 0;
+    view.paintNanoseconds = 0;
     QSignalSpy ended(&view, &TerminalView::processTerminated);
 
     QElapsedTimer timer;
@@ -106,10 +113,16 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double alone = emulatorSeconds(text, view.rows(), view.columns());
     const double megabytes = text.size() / 1e6;
+    const double paintSeconds = view.paintNanoseconds / 1e9;
     std::printf("%-6s %3dx%-3d  view %6.2f s  %6.1f MB/s  frames %5d (%4.1f/s)  | emulator "
                 "alone %6.2f s  %6.1f MB/s  | view/emulator %.2fx\n",
-                name, view.columns(), view.rows(), seconds, megabytes / seconds, counter.frames,
-                counter.frames / seconds, alone, megabytes / alone, seconds / alone);
+                name, view.columns(), view.rows(), seconds, megabytes / seconds, view.frames,
+                view.frames / seconds, alone, megabytes / alone, seconds / alone);
+    std::printf("%-6s %3dx%-3d  view cost %5.1f ns/byte, of it painting %5.1f ns/byte "
+                "(%.2f ms a frame)\n",
+                name, view.columns(), view.rows(), (seconds - alone) * 1e9 / text.size(),
+                paintSeconds * 1e9 / text.size(),
+                view.frames ? paintSeconds * 1e3 / view.frames : 0);
     std::fflush(stdout);
 }
 

@@ -766,6 +766,8 @@ private Q_SLOTS:
                 QTest::addRow("%s %s", family, narrow) << family << narrow << 1;
             for (const char* wide : {"中", "，", "号"})
                 QTest::addRow("%s %s", family, wide) << family << wide << 2;
+            // A base with a combining mark: one cluster in one cell.
+            QTest::addRow("%s e with acute", family) << family << "e\u0301" << 1;
         }
     }
     void glyphsStayInTheirCells() {
