@@ -754,6 +754,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!QToolTip::isVisible());
     }
 
+    void theAddressGoesWithItsLink() {
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        feed(*view, "see https://example.com/x now");
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QVERIFY(QToolTip::isVisible());
+        // The program writes over the link while the pointer rests on it.
+        feed(*view, "\x1b[H\x1b[2Kplain words");
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
     void glyphsStayInTheirCells_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("character");

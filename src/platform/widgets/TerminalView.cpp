@@ -94,6 +94,12 @@ struct TerminalView::Private {
     void reportMouse(QPointF position, Qt::MouseButton button, bool pressed,
                      Qt::KeyboardModifiers modifiers);
     void updateHoveredLink(QPointF position, bool controlHeld);
+    // The link's cells or text went: its highlight and its address with it.
+    void dropHoveredLink() {
+        if (hoveredLink)
+            QToolTip::hideText();
+        hoveredLink.reset();
+    }
     void extendSelection(QPointF position);
     void publishSelection();
     void pasteText(const QString& text);
@@ -190,7 +196,7 @@ bool TerminalView::Private::updateGridSize() {
     emulator.resize(rows, columns);
     scrollOffset = 0;
     selection.clear();
-    hoveredLink.reset();
+    dropHoveredLink();
     if (process->isRunning())
         process->resize(windowSize());
     processDamage();
@@ -203,7 +209,7 @@ void TerminalView::Private::setScrollOffset(int offset) {
     if (offset == scrollOffset)
         return;
     scrollOffset = offset;
-    hoveredLink.reset();
+    dropHoveredLink();
     markAll();
     scheduleRepaint();
 }
@@ -228,7 +234,7 @@ void TerminalView::Private::processDamage() {
     if (hoveredLink && (damage.everything || damage.linesScrolledOff > 0 ||
                         (hoveredLastLine >= damage.firstChangedLine &&
                          hoveredFirstLine <= damage.lastChangedLine)))
-        hoveredLink.reset();
+        dropHoveredLink();
     if (scrollOffset > 0 && damage.linesScrolledOff > 0) {
         // Someone reading the scrollback keeps the same text in view.
         scrollOffset = qMin(scrollOffset + damage.linesScrolledOff, emulator.scrollbackCount());
@@ -380,7 +386,7 @@ TerminalView::~TerminalView() {
 void TerminalView::setTerminalFont(const QFont& font) {
     d->painter.setFont(font);
     d->selection.clear();
-    d->hoveredLink.reset();
+    d->dropHoveredLink();
     // The pixel size changed even when the cell count did not.
     if (!d->updateGridSize() && d->process->isRunning())
         d->process->resize(d->windowSize());
