@@ -1,7 +1,8 @@
 // Terminal throughput: `cat` of a 32 MiB file inside a shown TerminalView, against the
 // emulator alone on the same bytes, and the memory of a tab with a full scrollback. The
-// view's cost per byte is its time beyond the emulator's; the share of it spent painting is
-// timed around each paint event.
+// view's cost per byte is the processor time of Kelvo's side (main and reader threads) beyond
+// the emulator's own; the share spent painting is timed around each paint event. Processor
+// time, unlike the wall clock, does not count what other programs on the machine take.
 #include "KelvoTest.h"
 
 #include "platform/terminal/TerminalEmulator.h"
@@ -15,6 +16,7 @@
 #include <QtMath>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -58,17 +60,29 @@ long currentMemoryKiB() {
     return 0;
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 class TimedView : public TerminalView {
 public:
     int frames = 0;
-    qint64 paintNanoseconds = 0;
+    double paintSeconds = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         TerminalView::paintEvent(event);
-        paintNanoseconds += timer.nsecsElapsed();
+        paintSeconds += threadSeconds() - start;
         ++frames;
     }
 };
@@ -84,12 +98,11 @@ double emulatorSeconds(const QByteArray& text, int rows, int columns) {
     QByteArray converted = text;
     converted.replace("\n", "\r\n");
     TerminalEmulator emulator(rows, columns);
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadSeconds();
     constexpr qsizetype chunk = 64 * 1024;
     for (qsizetype at = 0; at < converted.size(); at += chunk)
         emulator.feed(QByteArrayView(converted).sliced(at, qMin(chunk, converted.size() - at)));
-    return timer.nsecsElapsed() / 1e9;
+    return threadSeconds() - start;
 }
 
 void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
@@ -101,28 +114,29 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
     view.show();
     QCoreApplication::processEvents();
     view.frames = 0;
-    view.paintNanoseconds = 0;
+    view.paintSeconds = 0;
     QSignalSpy ended(&view, &TerminalView::processTerminated);
 
     QElapsedTimer timer;
     timer.start();
+    const double processStart = processSeconds();
     view.startProcess(QStringLiteral("/bin/cat"), {path},
                       QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
                       QDir::tempPath());
     ended.wait(600000);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const double processor = processSeconds() - processStart;
     const double alone = emulatorSeconds(text, view.rows(), view.columns());
     const double megabytes = text.size() / 1e6;
-    const double paintSeconds = view.paintNanoseconds / 1e9;
     std::printf("%-6s %3dx%-3d  view %6.2f s  %6.1f MB/s  frames %5d (%4.1f/s)  | emulator "
                 "alone %6.2f s  %6.1f MB/s  | view/emulator %.2fx\n",
                 name, view.columns(), view.rows(), seconds, megabytes / seconds, view.frames,
                 view.frames / seconds, alone, megabytes / alone, seconds / alone);
-    std::printf("%-6s %3dx%-3d  view cost %5.1f ns/byte, of it painting %5.1f ns/byte "
-                "(%.2f ms a frame)\n",
-                name, view.columns(), view.rows(), (seconds - alone) * 1e9 / text.size(),
-                paintSeconds * 1e9 / text.size(),
-                view.frames ? paintSeconds * 1e3 / view.frames : 0);
+    std::printf("%-6s %3dx%-3d  processor: view cost %5.1f ns/byte beyond the emulator's "
+                "%5.1f, of it painting %5.1f ns/byte (%.2f ms a frame)\n",
+                name, view.columns(), view.rows(), (processor - alone) * 1e9 / text.size(),
+                alone * 1e9 / text.size(), view.paintSeconds * 1e9 / text.size(),
+                view.frames ? view.paintSeconds * 1e3 / view.frames : 0);
     std::fflush(stdout);
 }
 

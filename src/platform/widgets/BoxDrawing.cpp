@@ -1,5 +1,7 @@
 #include "BoxDrawing.h"
 
+#include "platform/widgets/DevicePixels.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -56,24 +58,19 @@ struct Strokes {
     Span second;
 };
 
-// One character's drawing, in whole device pixels: the painter's transform to the device
-// (the scale factor, a widget's offset) is taken apart here, for edges that round alike in
-// every cell.
+// One character's drawing, in whole device pixels, so that edges round alike in every cell.
 class BoxPainter {
 public:
     BoxPainter(QPainter& painter, const QRectF& cell, const QColor& color, qreal lineWidth)
         : painter_(painter)
-        , color_(color) {
-        const QTransform device = painter.deviceTransform();
-        if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0)
-            toDevice_ = device;
-        toLogical_ = toDevice_.inverted();
-        const QRectF onDevice = toDevice_.mapRect(cell);
+        , color_(color)
+        , pixels_(painter) {
+        const QRectF onDevice = pixels_.toDevice.mapRect(cell);
         x_ = {qRound(onDevice.left()), qRound(onDevice.right())};
         y_ = {qRound(onDevice.top()), qRound(onDevice.bottom())};
         const int room = qMax(1, std::min(x_.end - x_.begin, y_.end - y_.begin));
         // A double line (two strokes and the gap between) must still fit the cell.
-        light_ = std::clamp(qRound(lineWidth * toDevice_.m11()), 1, qMax(1, room / 3));
+        light_ = std::clamp(qRound(lineWidth * pixels_.ratio()), 1, qMax(1, room / 3));
         heavy_ = qMin(2 * light_, room);
     }
 
@@ -83,7 +80,7 @@ public:
 
 private:
     QRectF logical(int left, int top, int right, int bottom) const {
-        return toLogical_.mapRect(QRectF(left, top, right - left, bottom - top));
+        return pixels_.toLogical.mapRect(QRectF(left, top, right - left, bottom - top));
     }
     void fill(int left, int top, int right, int bottom) {
         if (right > left && bottom > top)
@@ -107,8 +104,7 @@ private:
 
     QPainter& painter_;
     QColor color_;
-    QTransform toDevice_;
-    QTransform toLogical_;
+    DevicePixels pixels_;
     Span x_{};
     Span y_{};
     int light_ = 1;
@@ -199,9 +195,9 @@ void BoxPainter::stroke(const QPainterPath& path) {
     painter_.save();
     painter_.setClipRect(logical(x_.begin, y_.begin, x_.end, y_.end), Qt::IntersectClip);
     painter_.setRenderHint(QPainter::Antialiasing);
-    painter_.setPen(QPen(color_, light_ / toDevice_.m11(), Qt::SolidLine, Qt::FlatCap));
+    painter_.setPen(QPen(color_, light_ / pixels_.ratio(), Qt::SolidLine, Qt::FlatCap));
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPath(toLogical_.map(path));
+    painter_.drawPath(pixels_.toLogical.map(path));
     painter_.restore();
 }
 

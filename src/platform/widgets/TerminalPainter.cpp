@@ -2,10 +2,10 @@
 
 #include "platform/terminal/TerminalEmulator.h"
 #include "platform/widgets/BoxDrawing.h"
+#include "platform/widgets/DevicePixels.h"
 #include "platform/widgets/TerminalPalette.h"
 
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QtMath>
 
@@ -150,8 +150,8 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
 
 void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emulator,
                                 const TerminalLine& line, int y) const {
+    const DevicePixels pixels(painter);
     const int columns = int(line.cells.size());
-    const int baseline = y + ascent_;
     for (int col = 0; col < columns; ++col) {
         const TerminalCell& cell = line.cells[size_t(col)];
         if (cell.ch == 0 || cell.ch == U' ' || (cell.attrs & CellAttribute::WideTail))
@@ -164,80 +164,14 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
             BoxDrawing::paint(painter, cell.ch, area, QColor(fg), lineWidth_);
             continue;
         }
-        const int face = faceOf(cell.attrs);
-        const GlyphCache::Shape& shape = cluster
-                                             ? glyphs_.shape(emulator.cellText(cell), face, cells)
-                                             : glyphs_.shape(cell.ch, face, cells);
-        if (shape.drawnAlone())
-            paintAlone(painter, shape, area, baseline, fg);
-        else
-            addToBatch(shape, fg, QPointF(area.left() + shape.offset, baseline));
+        const GlyphCache::Picture& picture =
+            glyphs_.picture(cell.ch, cluster ? emulator.cellText(cell) : QString(),
+                            faceOf(cell.attrs), cells, fg, pixels.ratio());
+        if (picture.image.isNull())
+            continue;
+        const QPoint at = pixels.nearest(area.topLeft()) + picture.offset;
+        painter.drawImage(pixels.toLogical.map(QPointF(at)), picture.image);
     }
-    flushBatches(painter);
-}
-
-void TerminalPainter::addToBatch(const GlyphCache::Shape& shape, QRgb color, QPointF origin) const {
-    const GlyphCache::Glyph& glyph = shape.glyphs.first();
-    Batch* batch = nullptr;
-    for (size_t i = 0; i < batchesInUse_ && !batch; ++i)
-        if (batches_[i].font == glyph.font && batches_[i].color == color)
-            batch = &batches_[i];
-    if (!batch) {
-        if (batchesInUse_ == batches_.size())
-            batches_.emplace_back();
-        batch = &batches_[batchesInUse_++];
-        batch->font = glyph.font;
-        batch->color = color;
-    }
-    batch->indexes.append(glyph.index);
-    batch->positions.append(origin + glyph.position);
-}
-
-void TerminalPainter::flushBatches(QPainter& painter) const {
-    for (size_t i = 0; i < batchesInUse_; ++i) {
-        Batch& batch = batches_[i];
-        {
-            QGlyphRun run;
-            run.setRawFont(glyphs_.font(batch.font));
-            run.setGlyphIndexes(batch.indexes);
-            run.setPositions(batch.positions);
-            painter.setPen(QColor(batch.color));
-            painter.drawGlyphRun(QPointF(), run);
-        }
-        // The run let go of the lists, so they keep their room for the next row.
-        batch.indexes.clear();
-        batch.positions.clear();
-    }
-    batchesInUse_ = 0;
-}
-
-void TerminalPainter::paintAlone(QPainter& painter, const GlyphCache::Shape& shape,
-                                 const QRectF& cells, int baseline, QRgb color) const {
-    if (shape.glyphs.isEmpty())
-        return;
-    painter.save();
-    if (shape.clip)
-        painter.setClipRect(cells, Qt::IntersectClip);
-    painter.translate(cells.left() + shape.offset, baseline);
-    painter.scale(shape.scale, 1);
-    painter.setPen(QColor(color));
-    for (qsizetype from = 0; from < shape.glyphs.size();) {
-        const int font = shape.glyphs.at(from).font;
-        qsizetype to = from;
-        QList<quint32> indexes;
-        QList<QPointF> positions;
-        for (; to < shape.glyphs.size() && shape.glyphs.at(to).font == font; ++to) {
-            indexes.append(shape.glyphs.at(to).index);
-            positions.append(shape.glyphs.at(to).position);
-        }
-        QGlyphRun run;
-        run.setRawFont(glyphs_.font(font));
-        run.setGlyphIndexes(indexes);
-        run.setPositions(positions);
-        painter.drawGlyphRun(QPointF(), run);
-        from = to;
-    }
-    painter.restore();
 }
 
 void TerminalPainter::paintPreedit(QPainter& painter, const QString& text, int column, int y,

@@ -1,14 +1,13 @@
 // Draws the rows of a terminal: backgrounds, text in the four faces, lines, the cursor.
 //
-// Every character stays in the cells the emulator gave it (see GlyphCache); box drawing,
-// block elements and braille are drawn from the cells themselves (see BoxDrawing). A row's
-// glyphs of one font and colour go out in one call.
+// Every character stays in the cells the emulator gave it and is copied from a picture made
+// once (see GlyphCache); box drawing, block elements and braille are drawn from the cells
+// themselves (see BoxDrawing).
 #pragma once
 
 #include "platform/widgets/GlyphCache.h"
 
 #include <QFont>
-#include <QList>
 #include <QRgb>
 #include <vector>
 
@@ -55,20 +54,8 @@ private:
         QRgb fg;
         QRgb bg;
     };
-    // The glyphs of one font in one colour, gathered over a row.
-    struct Batch {
-        int font = -1;
-        QRgb color = 0;
-        QList<quint32> indexes;
-        QList<QPointF> positions;
-    };
-
     void paintText(QPainter& painter, const TerminalEmulator& emulator, const TerminalLine& line,
                    int y) const;
-    void addToBatch(const GlyphCache::Shape& shape, QRgb color, QPointF origin) const;
-    void flushBatches(QPainter& painter) const;
-    void paintAlone(QPainter& painter, const GlyphCache::Shape& shape, const QRectF& cells,
-                    int baseline, QRgb color) const;
 
     QFont faces_[4]; // regular, bold, italic, bold italic
     qreal cellWidth_ = 8;
@@ -78,6 +65,4 @@ private:
     // Kept between rows and frames so that painting allocates nothing once warm.
     mutable GlyphCache glyphs_;
     mutable std::vector<Look> looks_;
-    mutable std::vector<Batch> batches_;
-    mutable size_t batchesInUse_ = 0;
 };
