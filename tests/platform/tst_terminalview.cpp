@@ -799,6 +799,26 @@ private Q_SLOTS:
         QCOMPARE(countPixels(image, image.rect(), ink), countPixels(image, cell, ink));
     }
 
+    // A picture made for one colour is never shown for another, clusters included.
+    void glyphsTakeTheirOwnColour() {
+        auto view = makeView(QSize(400, 120));
+        feed(*view, "\x1b[?25l\x1b[38;2;0;255;0mMe\u0301 \x1b[38;2;0;255;128mMe\u0301\x1b[0m");
+        const QImage image = view->grab().toImage();
+        const auto brightest = [&](int column) {
+            QColor best = Background;
+            const QRect cell = cellRect(0, column);
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (image.pixelColor(x, y).green() > best.green())
+                        best = image.pixelColor(x, y);
+            return best;
+        };
+        for (const int column : {0, 1}) {
+            QCOMPARE(brightest(column), QColor(0, 255, 0));
+            QCOMPARE(brightest(column + 3), QColor(0, 255, 128));
+        }
+    }
+
     void boxFrameAndFallbackGlyphsKeepTheGrid_data() {
         QTest::addColumn<QString>("family");
         QTest::newRow("latin font with fallback") << QStringLiteral("DejaVu Sans Mono");

@@ -176,8 +176,10 @@ const GlyphCache::Picture& GlyphCache::picture(char32_t c, const QString& cluste
         clusterPictures_.clear();
         ratio_ = ratio;
     }
-    // Code points take 21 bits, the face 2, the cells 1, the colour 24.
-    const quint64 shapeKey = quint64(c) | quint64(face) << 21 | quint64(cells - 1) << 23;
+    // Code points take 21 bits, the face 2, the cells 1, the colour 24; a cluster is keyed
+    // by its text.
+    const quint64 code = cluster.isEmpty() ? quint64(c & 0x1FFFFF) : 0;
+    const quint64 shapeKey = code | quint64(face) << 21 | quint64(cells - 1) << 23;
     const quint64 key = shapeKey | quint64(color & 0xFFFFFF) << 24;
     if (cluster.isEmpty()) {
         return cached(pictures_, key, [&] {
