@@ -93,6 +93,13 @@ QFont benchFont() {
     return font;
 }
 
+void sizeFor(TerminalView& view, int columns, int rows) {
+    const QFontMetricsF metrics(benchFont());
+    view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
+                qCeil(metrics.height()) * rows);
+    view.setTerminalFont(benchFont());
+}
+
 double emulatorSeconds(const QByteArray& text, int rows, int columns) {
     // The pty turns each "\n" into "\r\n"; the emulator alone gets the same.
     QByteArray converted = text;
@@ -107,10 +114,7 @@ double emulatorSeconds(const QByteArray& text, int rows, int columns) {
 
 void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
     TimedView view;
-    view.setTerminalFont(benchFont());
-    const QFontMetricsF metrics(benchFont());
-    view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
-                qCeil(metrics.height()) * rows);
+    sizeFor(view, columns, rows);
     view.show();
     QCoreApplication::processEvents();
     view.frames = 0;
@@ -140,6 +144,27 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
     std::fflush(stdout);
 }
 
+// A screenful of the text painted again and again: the painting alone, without the
+// machine's other load in the way of a flood.
+void fullRepaint(const QByteArray& text, const char* name, int columns, int rows) {
+    TimedView view;
+    sizeFor(view, columns, rows);
+    QByteArray screen = text.left(64 * 1024);
+    screen.replace("\n", "\r\n");
+    view.feed(QByteArrayView(screen));
+    view.show();
+    QCoreApplication::processEvents();
+    view.repaint(); // makes the pictures of the characters
+    constexpr int repaints = 200;
+    view.frames = 0;
+    view.paintSeconds = 0;
+    for (int i = 0; i < repaints; ++i)
+        view.repaint();
+    std::printf("%-6s %3dx%-3d  full-screen repaint %.3f ms (%.1f ns a cell)\n", name,
+                view.columns(), view.rows(), view.paintSeconds * 1e3 / repaints,
+                view.paintSeconds * 1e9 / repaints / (view.columns() * view.rows()));
+}
+
 void memoryPerTab() {
     constexpr int tabs = 10;
     QByteArray line(190, 'x');
@@ -148,12 +173,9 @@ void memoryPerTab() {
         text += "\x1b[3" + QByteArray::number(i % 8) + "m" + line + "\x1b[0m\r\n";
     const long before = currentMemoryKiB();
     std::vector<std::unique_ptr<TerminalView>> views;
-    const QFontMetricsF metrics(benchFont());
     for (int i = 0; i < tabs; ++i) {
         auto view = std::make_unique<TerminalView>();
-        view->resize(qCeil(200 * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
-                     qCeil(metrics.height()) * 50);
-        view->setTerminalFont(benchFont());
+        sizeFor(*view, 200, 50);
         view->feed(QByteArrayView(text));
         views.push_back(std::move(view));
     }
@@ -178,6 +200,8 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
             return 1;
         file.close();
+        for (const auto& [columns, rows] : {std::pair(80, 24), std::pair(200, 50)})
+            fullRepaint(text, cjk ? "cjk" : "ascii", columns, rows);
         runCat(path, text, cjk ? "cjk" : "ascii", 80, 24);
         runCat(path, text, cjk ? "cjk" : "ascii", 200, 50);
     }
