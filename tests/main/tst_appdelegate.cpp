@@ -166,6 +166,41 @@ private Q_SLOTS:
         Prefs::setFontSize(13);
     }
 
+    void fontKeysWorkInAFocusedTerminal_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("ctrl =") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << 14.0;
+        // Ctrl++ is Ctrl+Shift+= on a US layout.
+        QTest::newRow("ctrl shift +")
+            << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier) << 14.0;
+        QTest::newRow("ctrl +") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 14.0;
+        QTest::newRow("ctrl keypad +")
+            << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::KeypadModifier) << 14.0;
+        QTest::newRow("ctrl -") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << 12.0;
+        QTest::newRow("ctrl 0") << int(Qt::Key_0) << int(Qt::ControlModifier) << 13.0;
+    }
+    void fontKeysWorkInAFocusedTerminal() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(double, expected);
+        app->newLocalTerminal();
+        const auto session = pane()->current();
+        QVERIFY(QTest::qWaitFor([&] { return session->view()->bufferText().contains("ready"); }));
+        app->window()->activateWindow();
+        QTRY_VERIFY(session->view()->hasFocus());
+        Prefs::setFontSize(key == Qt::Key_0 ? 20 : 13);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Prefs::fontSize(), expected);
+        QCOMPARE(session->view()->terminalFont().pointSizeF(), expected);
+        // The key went to the menu, not to the program: the terminal echoed nothing.
+        QTest::qWait(100);
+        QCOMPARE(session->view()->bufferText().trimmed(), QStringLiteral("ready"));
+        Prefs::setFontSize(13);
+    }
+
     void tabCommands() {
         for (int i = 0; i < 3; ++i)
             app->newLocalTerminal();

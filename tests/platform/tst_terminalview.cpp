@@ -5,9 +5,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QUrl>
 
 #include <csignal>
@@ -29,14 +31,24 @@ QFont testFont(int size = 12) {
 }
 
 // A view as a session sets it up: sized, themed, not shown.
-std::unique_ptr<TerminalView> makeView(QSize size = QSize(640, 400)) {
+std::unique_ptr<TerminalView> makeView(QSize size = QSize(640, 400),
+                                       const QFont& font = testFont()) {
     auto view = std::make_unique<TerminalView>();
     view->resize(size);
-    view->setTerminalFont(testFont());
+    view->setTerminalFont(font);
     view->setDefaultColors(Background, Foreground);
     view->setCursorColor(CursorColor);
     view->setSelectionColor(SelectionColor);
     return view;
+}
+
+// A view in the family at 12 points, or none where that font is not installed.
+std::unique_ptr<TerminalView> makeViewIn(const QString& family, QSize size) {
+    QFont font(family);
+    font.setPointSize(12);
+    if (QFontInfo(font).family() != family)
+        return nullptr;
+    return makeView(size, font);
 }
 
 void startScript(TerminalView& view, const QString& script) {
@@ -77,11 +89,20 @@ int countPixels(const QImage& image, QRect area, const std::function<bool(QColor
     return count;
 }
 
-QRect cellRect(int row, int column, int width = 1) {
-    const QFontMetricsF metrics(testFont());
+QRect cellRect(int row, int column, int width = 1, const QFont& font = testFont()) {
+    const QFontMetricsF metrics(font);
     const double cw = metrics.horizontalAdvance(QLatin1Char('M'));
     const int ch = qCeil(metrics.height());
     return QRect(qCeil(column * cw), row * ch, int((column + width) * cw) - qCeil(column * cw), ch);
+}
+
+// Every pixel a cell's ink may touch, its partly covered edge pixels included.
+QRect outerCellRect(int row, int column, int width, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double cw = metrics.horizontalAdvance(QLatin1Char('M'));
+    const int ch = qCeil(metrics.height());
+    return QRect(QPoint(qFloor(column * cw), row * ch),
+                 QPoint(qCeil((column + width) * cw) - 1, (row + 1) * ch - 1));
 }
 
 void feed(TerminalView& view, const QByteArray& bytes) {
@@ -390,6 +411,11 @@ private Q_SLOTS:
         QTest::newRow("close tab")
             << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
         QTest::newRow("next tab") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << false;
+        QTest::newRow("bigger font") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << false;
+        QTest::newRow("bigger font, ctrl shift +")
+            << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("plus typed with shift")
+            << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << true;
     }
 
     void shortcutOverride() {
@@ -624,6 +650,22 @@ private Q_SLOTS:
             << QByteArray("open https://example.com/" + path + " now") << 1 << 3
             << QStringLiteral("https://example.com/") + QString::fromLatin1(path);
         QTest::newRow("no link") << QByteArray("plain words here") << 0 << 3 << QString();
+        QTest::newRow("mail hyperlink")
+            << QByteArray("\x1b]8;;mailto:a@kelvo.test\x1b\\mail\x1b]8;;\x1b\\") << 0 << 1
+            << QStringLiteral("mailto:a@kelvo.test");
+        QTest::newRow("ftp address") << QByteArray("get ftp://files.test/x.tgz") << 0 << 8
+                                     << QStringLiteral("ftp://files.test/x.tgz");
+        // Addresses that would open or run local things never reach the desktop.
+        QTest::newRow("file address")
+            << QByteArray("see file:///etc/passwd") << 0 << 8 << QString();
+        QTest::newRow("javascript hyperlink")
+            << QByteArray("\x1b]8;;javascript:alert(1)\x1b\\click\x1b]8;;\x1b\\") << 0 << 1
+            << QString();
+        QTest::newRow("smb hyperlink")
+            << QByteArray("\x1b]8;;smb://server/share\x1b\\share\x1b]8;;\x1b\\") << 0 << 1
+            << QString();
+        QTest::newRow("path hyperlink")
+            << QByteArray("\x1b]8;;/usr/bin/xterm\x1b\\run\x1b]8;;\x1b\\") << 0 << 1 << QString();
     }
 
     void ctrlClickOpensLinks() {
@@ -632,8 +674,9 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, expected);
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        const QStringList schemes{"http", "https", "ftp", "mailto", "file", "javascript", "smb"};
+        for (const QString& scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
         auto view = makeView();
         feed(*view, text);
         const QPoint at = cellCenter(row, column);
@@ -645,8 +688,8 @@ private Q_SLOTS:
                   Qt::ControlModifier);
         sendMouse(*view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
                   Qt::ControlModifier);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        for (const QString& scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
         if (expected.isEmpty()) {
             QCOMPARE(catcher.opened.size(), 0);
         } else {
@@ -675,6 +718,165 @@ private Q_SLOTS:
         // Letting go of Ctrl takes the underline away.
         sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
         QCOMPARE(view->grab().toImage(), plain);
+    }
+
+    void ctrlOverALinkShowsItsAddress_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("address") << QByteArray("see https://example.com/x now")
+                                 << QStringLiteral("https://example.com/x");
+        // The program's text is shown as text, never as markup.
+        QTest::newRow("markup in a hyperlink")
+            << QByteArray("see \x1b]8;;https://x.test/<b>a</b>&\x1b\\link_text\x1b]8;;\x1b\\")
+            << QStringLiteral("https://x.test/&lt;b&gt;a&lt;/b&gt;&amp;");
+    }
+    void ctrlOverALinkShowsItsAddress() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, tip);
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        feed(*view, text);
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
+        QVERIFY(!QToolTip::isVisible());
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("<qt>%1</qt>").arg(tip));
+        // Off the link, or Ctrl let go, the address goes away.
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 1), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QVERIFY(QToolTip::isVisible());
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton);
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void theAddressGoesWithItsLink() {
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        feed(*view, "see https://example.com/x now");
+        sendMouse(*view, QEvent::MouseMove, cellCenter(0, 8), Qt::NoButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        QVERIFY(QToolTip::isVisible());
+        // The program writes over the link while the pointer rests on it.
+        feed(*view, "\x1b[H\x1b[2Kplain words");
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void glyphsStayInTheirCells_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("cells");
+        // A Latin monospace font that falls back to a CJK font, and a CJK monospace font
+        // whose own forms of punctuation and arrows are full width.
+        for (const char* family : {"DejaVu Sans Mono", "Noto Sans Mono CJK SC"}) {
+            for (const char* narrow :
+                 {"“", "”", "…", "—", "·", "×", "←", "→", "⌘", "┌", "░", "⣿", "a"})
+                QTest::addRow("%s %s", family, narrow) << family << narrow << 1;
+            for (const char* wide : {"中", "，", "号"})
+                QTest::addRow("%s %s", family, wide) << family << wide << 2;
+            // A base with a combining mark: one cluster in one cell.
+            QTest::addRow("%s e with acute", family) << family << "e\u0301" << 1;
+        }
+    }
+    void glyphsStayInTheirCells() {
+        QFETCH(QString, family);
+        QFETCH(QString, character);
+        QFETCH(int, cells);
+        const auto view = makeViewIn(family, QSize(300, 120));
+        if (!view)
+            QSKIP("the font is not installed");
+        const QFont font = view->terminalFont();
+        feed(*view, "\x1b[?25l\x1b[2;3H" + character.toUtf8());
+        const QImage image = view->grab().toImage();
+        const QRect cell = outerCellRect(1, 2, cells, font);
+        const auto ink = [](QColor c) { return c != Background; };
+        QVERIFY(countPixels(image, cell, ink) > 0);
+        QCOMPARE(countPixels(image, image.rect(), ink), countPixels(image, cell, ink));
+    }
+
+    // A picture made for one colour is never shown for another, clusters included.
+    void glyphsTakeTheirOwnColour() {
+        auto view = makeView(QSize(400, 120));
+        feed(*view, "\x1b[?25l\x1b[38;2;0;255;0mMe\u0301 \x1b[38;2;0;255;128mMe\u0301\x1b[0m");
+        const QImage image = view->grab().toImage();
+        const auto brightest = [&](int column) {
+            QColor best = Background;
+            const QRect cell = cellRect(0, column);
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (image.pixelColor(x, y).green() > best.green())
+                        best = image.pixelColor(x, y);
+            return best;
+        };
+        for (const int column : {0, 1}) {
+            QCOMPARE(brightest(column), QColor(0, 255, 0));
+            QCOMPARE(brightest(column + 3), QColor(0, 255, 128));
+        }
+    }
+
+    void boxFrameAndFallbackGlyphsKeepTheGrid_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("latin font with fallback") << QStringLiteral("DejaVu Sans Mono");
+        QTest::newRow("cjk font") << QStringLiteral("Noto Sans Mono CJK SC");
+    }
+    void boxFrameAndFallbackGlyphsKeepTheGrid() {
+        QFETCH(QString, family);
+        const auto view = makeViewIn(family, QSize(300, 200));
+        if (!view)
+            QSKIP("the font is not installed");
+        const QFont font = view->terminalFont();
+        feed(*view, "\x1b[?25l┌──┬──┐\r\n│ab│中│\r\n└──┴──┘\r\n├── a\r\n“引号”…—·\r\n    a");
+        const QImage image = view->grab().toImage();
+        const auto inked = [&](int x, int y) { return image.pixelColor(x, y) != Background; };
+        const auto middle = [&](int row, int column) {
+            return cellRect(row, column, 1, font).center();
+        };
+
+        // The frame's lines run without a break from one corner's middle to the other's.
+        for (const int row : {0, 2}) {
+            QList<int> ys;
+            for (int y = cellRect(row, 1, 1, font).top(); y <= cellRect(row, 1, 1, font).bottom();
+                 ++y)
+                if (inked(middle(row, 1).x(), y))
+                    ys.append(y);
+            QVERIFY(!ys.isEmpty());
+            for (const int y : ys)
+                for (int x = middle(row, 0).x(); x <= middle(row, 6).x(); ++x)
+                    QVERIFY2(inked(x, y),
+                             qPrintable(QStringLiteral("row %1 x %2").arg(row).arg(x)));
+        }
+        for (const int column : {0, 3, 6}) {
+            QList<int> xs;
+            for (int x = cellRect(1, column, 1, font).left();
+                 x <= cellRect(1, column, 1, font).right(); ++x)
+                if (inked(x, middle(1, column).y()))
+                    xs.append(x);
+            QVERIFY(!xs.isEmpty());
+            for (const int x : xs)
+                for (int y = middle(0, column).y(); y <= middle(2, column).y(); ++y)
+                    QVERIFY2(inked(x, y),
+                             qPrintable(QStringLiteral("column %1 y %2").arg(column).arg(y)));
+        }
+        // The letter after the tree branch sits where it sits without one.
+        const QRect afterBranch = outerCellRect(3, 4, 1, font);
+        QCOMPARE(image.copy(afterBranch),
+                 image.copy(afterBranch.translated(0, 2 * afterBranch.height())));
+        // The quoted line fills its nine cells and nothing beyond.
+        const auto ink = [](QColor c) { return c != Background; };
+        const QRect quoted = outerCellRect(4, 0, 9, font);
+        QCOMPARE(countPixels(image,
+                             QRect(quoted.right() + 1, quoted.top(),
+                                   image.width() - quoted.right() - 1, quoted.height()),
+                             ink),
+                 0);
+        for (int column = 0; column < 9; ++column)
+            QVERIFY2(countPixels(image, cellRect(4, column, 1, font), ink) > 0,
+                     qPrintable(QString::number(column)));
     }
 
     void floodKeepsTheWindowResponsive() {

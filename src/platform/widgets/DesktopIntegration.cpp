@@ -27,4 +27,21 @@ void revealInFileManager(const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
+bool isOpenableLink(const QUrl& url) {
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("ftp")) &&
+           !url.host().isEmpty();
+}
+
+void openLink(const QString& address) {
+    const QUrl url(address);
+    if (isOpenableLink(url))
+        QDesktopServices::openUrl(url);
+}
+
 } // namespace DesktopIntegration

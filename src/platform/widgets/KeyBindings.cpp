@@ -40,7 +40,9 @@ QList<QKeySequence> table(Command command) {
     case Command::ToggleSidebar:
         return {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
     case Command::BiggerFont:
-        return {K(Qt::CTRL | Qt::Key_Equal), K(Qt::CTRL | Qt::Key_Plus)};
+        // Ctrl++ arrives as Ctrl+Shift++ where + is Shift+=, as on a US layout.
+        return {K(Qt::CTRL | Qt::Key_Equal), K(Qt::CTRL | Qt::Key_Plus),
+                K(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)};
     case Command::SmallerFont:
         return {K(Qt::CTRL | Qt::Key_Minus)};
     case Command::DefaultFont:

@@ -1,6 +1,8 @@
 #include "TerminalPainter.h"
 
 #include "platform/terminal/TerminalEmulator.h"
+#include "platform/widgets/BoxDrawing.h"
+#include "platform/widgets/DevicePixels.h"
 #include "platform/widgets/TerminalPalette.h"
 
 #include <QFontMetricsF>
@@ -13,23 +15,6 @@ QRgb mix(QRgb a, QRgb b) {
     return qRgb((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
 }
 
-struct CellLook {
-    QRgb fg;
-    QRgb bg;
-};
-
-CellLook lookOf(const TerminalCell& cell, bool selected, const TerminalPainter::Colors& colors) {
-    QRgb fg = colors.palette->resolve(cell.fg, false);
-    QRgb bg = colors.palette->resolve(cell.bg, true);
-    if (bool(cell.attrs & CellAttribute::Reverse) != colors.reverseVideo)
-        std::swap(fg, bg);
-    if (selected)
-        bg = colors.selection;
-    if (cell.attrs & CellAttribute::Dim)
-        fg = mix(fg, bg);
-    return {fg, bg};
-}
-
 // Wide (East Asian) characters, for text composed by an input method.
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
@@ -37,6 +22,10 @@ bool isWide(char32_t c) {
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) ||
            (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+int faceOf(quint16 attrs) {
+    return (attrs & CellAttribute::Bold ? 1 : 0) | (attrs & CellAttribute::Italic ? 2 : 0);
 }
 
 } // namespace
@@ -51,8 +40,6 @@ void TerminalPainter::setFont(const QFont& font) {
         face.setKerning(false);
         face.setBold(i & 1);
         face.setItalic(i & 2);
-        shapedFaces_[i] = face;
-        face.setStyleStrategy(QFont::PreferNoShaping);
         faces_[i] = face;
     }
     const QFontMetricsF metrics(faces_[0]);
@@ -60,24 +47,7 @@ void TerminalPainter::setFont(const QFont& font) {
     cellHeight_ = qMax(1, qCeil(metrics.height()));
     ascent_ = qRound(metrics.ascent());
     lineWidth_ = qMax<qreal>(1, metrics.lineWidth());
-    inFont_.clear();
-}
-
-bool TerminalPainter::inFont(char32_t c) const {
-    if (c >= 0x20 && c < 0x7F)
-        return true;
-    const auto found = inFont_.constFind(c);
-    if (found != inFont_.constEnd())
-        return found.value();
-    const bool has = QFontMetricsF(faces_[0]).inFontUcs4(c);
-    inFont_.insert(c, has);
-    return has;
-}
-
-const QFont& TerminalPainter::face(quint16 attrs, bool shaped) const {
-    const int index =
-        (attrs & CellAttribute::Bold ? 1 : 0) | (attrs & CellAttribute::Italic ? 2 : 0);
-    return shaped ? shapedFaces_[index] : faces_[index];
+    glyphs_.setFaces(faces_, cellWidth_, cellHeight_, ascent_);
 }
 
 void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulator,
@@ -86,100 +56,71 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
     const int columns = int(line.cells.size());
     const qreal cw = cellWidth_;
     const int baseline = y + ascent_;
-    const auto selected = [&](int col) {
-        return col >= marks.selectionStart && col < marks.selectionEnd;
-    };
-    const bool blockCursor = cursorStyle == CursorStyle::Block && marks.cursorColumn >= 0;
-    const auto lookAt = [&](int col) {
-        CellLook look = lookOf(line.cells[size_t(col)], selected(col), colors);
+
+    // Each cell's colours, once: every pass below reads them.
+    looks_.resize(size_t(columns));
+    const bool blockCursor = cursorStyle == CursorStyle::Block && marks.cursorColumn >= 0 &&
+                             marks.cursorColumn < columns;
+    const bool wideCursor =
+        blockCursor && (line.cells[size_t(marks.cursorColumn)].attrs & CellAttribute::Wide);
+    for (int col = 0; col < columns; ++col) {
+        const TerminalCell& cell = line.cells[size_t(col)];
+        Look look{colors.palette->resolve(cell.fg, false), colors.palette->resolve(cell.bg, true)};
+        if (bool(cell.attrs & CellAttribute::Reverse) != colors.reverseVideo)
+            std::swap(look.fg, look.bg);
+        if (col >= marks.selectionStart && col < marks.selectionEnd)
+            look.bg = colors.selection;
+        if (cell.attrs & CellAttribute::Dim)
+            look.fg = mix(look.fg, look.bg);
         if (blockCursor &&
-            (col == marks.cursorColumn ||
-             (col == marks.cursorColumn + 1 &&
-              (line.cells[size_t(marks.cursorColumn)].attrs & CellAttribute::Wide)))) {
+            (col == marks.cursorColumn || (wideCursor && col == marks.cursorColumn + 1))) {
             look.fg = colors.palette->background();
             look.bg = colors.cursor;
         }
-        return look;
-    };
+        looks_[size_t(col)] = look;
+    }
 
     // Backgrounds, in runs of one colour; the default one is already there.
     for (int col = 0; col < columns;) {
-        const QRgb bg = lookAt(col).bg;
+        const QRgb bg = looks_[size_t(col)].bg;
         int end = col + 1;
-        while (end < columns && lookAt(end).bg == bg)
+        while (end < columns && looks_[size_t(end)].bg == bg)
             ++end;
         if (bg != colors.palette->background())
             painter.fillRect(QRectF(col * cw, y, (end - col) * cw, cellHeight_), QColor(bg));
         col = end;
     }
 
-    // Text: runs of simple characters in one face and colour go out in one call, anything
-    // else (wide, combined, from a fallback font) is placed on its own cells.
-    QString run;
-    int runStart = 0;
-    QRgb runColor = 0;
-    quint16 runFace = 0;
-    const auto flush = [&] {
-        if (run.isEmpty())
-            return;
-        painter.setFont(face(runFace, false));
-        painter.setPen(QColor(runColor));
-        painter.drawText(QPointF(runStart * cw, baseline), run);
-        run.clear();
-    };
-    constexpr quint16 faceBits = CellAttribute::Bold | CellAttribute::Italic;
-    for (int col = 0; col < columns; ++col) {
-        const TerminalCell& cell = line.cells[size_t(col)];
-        if (cell.ch == 0 || cell.ch == U' ' || (cell.attrs & CellAttribute::WideTail)) {
-            flush();
-            continue;
-        }
-        const CellLook look = lookAt(col);
-        const bool simple = !(cell.attrs & CellAttribute::Wide) &&
-                            !(cell.ch & TerminalCell::ClusterBit) && inFont(cell.ch);
-        if (simple) {
-            if (!run.isEmpty() && (runColor != look.fg || runFace != (cell.attrs & faceBits) ||
-                                   runStart + run.size() != col || cell.ch > 0xFFFF))
-                flush();
-            if (run.isEmpty()) {
-                runStart = col;
-                runColor = look.fg;
-                runFace = cell.attrs & faceBits;
-            }
-            if (cell.ch > 0xFFFF) {
-                run = QString::fromUcs4(&cell.ch, 1);
-                flush();
-            } else {
-                run += QChar(char16_t(cell.ch));
-            }
-            continue;
-        }
-        flush();
-        painter.setFont(face(cell.attrs, true));
-        painter.setPen(QColor(look.fg));
-        painter.drawText(QPointF(col * cw, baseline), emulator.cellText(cell));
-    }
-    flush();
+    paintText(painter, emulator, line, y);
 
-    // Lines over the text: underlines, strike-through, the highlighted link.
-    for (int col = 0; col < columns; ++col) {
-        const TerminalCell& cell = line.cells[size_t(col)];
-        const bool link = col >= marks.linkStart && col < marks.linkEnd;
-        if (!(cell.attrs & (CellAttribute::Underline | CellAttribute::DoubleUnderline |
-                            CellAttribute::Strike)) &&
-            !link)
-            continue;
-        const QColor fg(lookAt(col).fg);
+    // Lines over the text: underlines, strike-through, the highlighted link; in runs of one
+    // colour and kind.
+    const qreal underline = baseline + lineWidth_ + 1;
+    const qreal strike = y + cellHeight_ / 2.0;
+    constexpr quint16 lineBits =
+        CellAttribute::Underline | CellAttribute::DoubleUnderline | CellAttribute::Strike;
+    const auto linesOf = [&](int col) {
+        quint16 bits = line.cells[size_t(col)].attrs & lineBits;
+        if (col >= marks.linkStart && col < marks.linkEnd)
+            bits |= CellAttribute::Underline;
+        return bits;
+    };
+    for (int col = 0; col < columns;) {
+        const quint16 bits = linesOf(col);
+        const QRgb fg = looks_[size_t(col)].fg;
+        int end = col + 1;
+        while (end < columns && linesOf(end) == bits && looks_[size_t(end)].fg == fg)
+            ++end;
         const qreal x = col * cw;
-        const qreal underline = baseline + lineWidth_ + 1;
-        if ((cell.attrs & CellAttribute::Underline) || link)
-            painter.fillRect(QRectF(x, underline, cw, lineWidth_), fg);
-        if (cell.attrs & CellAttribute::DoubleUnderline) {
-            painter.fillRect(QRectF(x, underline, cw, lineWidth_), fg);
-            painter.fillRect(QRectF(x, underline + 2 * lineWidth_, cw, lineWidth_), fg);
-        }
-        if (cell.attrs & CellAttribute::Strike)
-            painter.fillRect(QRectF(x, y + cellHeight_ / 2.0, cw, lineWidth_), fg);
+        const qreal width = (end - col) * cw;
+        const QColor color(fg);
+        if (bits & (CellAttribute::Underline | CellAttribute::DoubleUnderline))
+            painter.fillRect(QRectF(x, underline, width, lineWidth_), color);
+        if (bits & CellAttribute::DoubleUnderline)
+            painter.fillRect(QRectF(x, underline + 2 * lineWidth_, width, lineWidth_), color);
+        if (bits & CellAttribute::Strike)
+            painter.fillRect(QRectF(x, strike, width, lineWidth_), color);
+        col = end;
     }
 
     if (marks.cursorColumn >= 0 && marks.cursorColumn < columns) {
@@ -207,6 +148,32 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
     }
 }
 
+void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emulator,
+                                const TerminalLine& line, int y) const {
+    const DevicePixels pixels(painter);
+    const int columns = int(line.cells.size());
+    for (int col = 0; col < columns; ++col) {
+        const TerminalCell& cell = line.cells[size_t(col)];
+        if (cell.ch == 0 || cell.ch == U' ' || (cell.attrs & CellAttribute::WideTail))
+            continue;
+        const int cells = cell.attrs & CellAttribute::Wide ? 2 : 1;
+        const QRgb fg = looks_[size_t(col)].fg;
+        const QRectF area(col * cellWidth_, y, cells * cellWidth_, cellHeight_);
+        const bool cluster = cell.ch & TerminalCell::ClusterBit;
+        if (!cluster && BoxDrawing::covers(cell.ch)) {
+            BoxDrawing::paint(painter, cell.ch, area, QColor(fg), lineWidth_);
+            continue;
+        }
+        const GlyphCache::Picture& picture =
+            glyphs_.picture(cell.ch, cluster ? emulator.cellText(cell) : QString(),
+                            faceOf(cell.attrs), cells, fg, pixels.ratio());
+        if (picture.image.isNull())
+            continue;
+        const QPoint at = pixels.nearest(area.topLeft()) + picture.offset;
+        painter.drawImage(pixels.toLogical.map(QPointF(at)), picture.image);
+    }
+}
+
 void TerminalPainter::paintPreedit(QPainter& painter, const QString& text, int column, int y,
                                    const Colors& colors) const {
     int cells = 0;
@@ -214,7 +181,7 @@ void TerminalPainter::paintPreedit(QPainter& painter, const QString& text, int c
         cells += isWide(c) ? 2 : 1;
     const QRectF area(column * cellWidth_, y, cells * cellWidth_, cellHeight_);
     painter.fillRect(area, QColor(colors.palette->background()));
-    painter.setFont(shapedFaces_[0]);
+    painter.setFont(faces_[0]);
     painter.setPen(QColor(colors.palette->foreground()));
     painter.drawText(QPointF(area.left(), y + ascent_), text);
     painter.fillRect(QRectF(area.left(), y + ascent_ + lineWidth_ + 1, area.width(), lineWidth_),

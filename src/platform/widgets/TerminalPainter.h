@@ -1,9 +1,15 @@
 // Draws the rows of a terminal: backgrounds, text in the four faces, lines, the cursor.
+//
+// Every character stays in the cells the emulator gave it and is copied from a picture made
+// once (see GlyphCache); box drawing, block elements and braille are drawn from the cells
+// themselves (see BoxDrawing).
 #pragma once
 
+#include "platform/widgets/GlyphCache.h"
+
 #include <QFont>
-#include <QHash>
 #include <QRgb>
+#include <vector>
 
 class QPainter;
 class TerminalEmulator;
@@ -44,14 +50,19 @@ public:
                       const Colors& colors) const;
 
 private:
-    bool inFont(char32_t c) const;
-    const QFont& face(quint16 attrs, bool shaped) const;
+    struct Look {
+        QRgb fg;
+        QRgb bg;
+    };
+    void paintText(QPainter& painter, const TerminalEmulator& emulator, const TerminalLine& line,
+                   int y) const;
 
-    QFont faces_[4];       // regular, bold, italic, bold italic; runs of simple characters
-    QFont shapedFaces_[4]; // the same with shaping, for characters drawn one by one
+    QFont faces_[4]; // regular, bold, italic, bold italic
     qreal cellWidth_ = 8;
     int cellHeight_ = 16;
     int ascent_ = 12;
     qreal lineWidth_ = 1;
-    mutable QHash<char32_t, bool> inFont_;
+    // Kept between rows and frames so that painting allocates nothing once warm.
+    mutable GlyphCache glyphs_;
+    mutable std::vector<Look> looks_;
 };

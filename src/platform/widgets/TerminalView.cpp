@@ -5,6 +5,7 @@
 #include "platform/terminal/TerminalEmulator.h"
 #include "platform/terminal/TerminalLinks.h"
 #include "platform/terminal/TerminalSelection.h"
+#include "platform/widgets/DesktopIntegration.h"
 #include "platform/widgets/KeyBindings.h"
 #include "platform/widgets/TerminalKeys.h"
 #include "platform/widgets/TerminalPainter.h"
@@ -12,12 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QtMath>
 
@@ -93,6 +94,12 @@ struct TerminalView::Private {
     void reportMouse(QPointF position, Qt::MouseButton button, bool pressed,
                      Qt::KeyboardModifiers modifiers);
     void updateHoveredLink(QPointF position, bool controlHeld);
+    // The link's cells or text went: its highlight and its address with it.
+    void dropHoveredLink() {
+        if (hoveredLink)
+            QToolTip::hideText();
+        hoveredLink.reset();
+    }
     void extendSelection(QPointF position);
     void publishSelection();
     void pasteText(const QString& text);
@@ -189,7 +196,7 @@ bool TerminalView::Private::updateGridSize() {
     emulator.resize(rows, columns);
     scrollOffset = 0;
     selection.clear();
-    hoveredLink.reset();
+    dropHoveredLink();
     if (process->isRunning())
         process->resize(windowSize());
     processDamage();
@@ -202,7 +209,7 @@ void TerminalView::Private::setScrollOffset(int offset) {
     if (offset == scrollOffset)
         return;
     scrollOffset = offset;
-    hoveredLink.reset();
+    dropHoveredLink();
     markAll();
     scheduleRepaint();
 }
@@ -227,7 +234,7 @@ void TerminalView::Private::processDamage() {
     if (hoveredLink && (damage.everything || damage.linesScrolledOff > 0 ||
                         (hoveredLastLine >= damage.firstChangedLine &&
                          hoveredFirstLine <= damage.lastChangedLine)))
-        hoveredLink.reset();
+        dropHoveredLink();
     if (scrollOffset > 0 && damage.linesScrolledOff > 0) {
         // Someone reading the scrollback keeps the same text in view.
         scrollOffset = qMin(scrollOffset + damage.linesScrolledOff, emulator.scrollbackCount());
@@ -286,7 +293,14 @@ void TerminalView::Private::updateHoveredLink(QPointF position, bool controlHeld
     hoveredLink = link;
     hoveredFirstLine = link ? emulator.firstLineNumber() + link->startIndex : -1;
     hoveredLastLine = link ? emulator.firstLineNumber() + link->endIndex : -1;
-    q->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    const bool openable = link && DesktopIntegration::isOpenableLink(QUrl(link->url));
+    q->setCursor(openable ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    // Where the link goes, before the click; escaped, as the address is the program's text.
+    if (link)
+        QToolTip::showText(q->mapToGlobal(position.toPoint()),
+                           QStringLiteral("<qt>%1</qt>").arg(link->url.toHtmlEscaped()), q);
+    else
+        QToolTip::hideText();
     scheduleRepaint();
 }
 
@@ -372,7 +386,7 @@ TerminalView::~TerminalView() {
 void TerminalView::setTerminalFont(const QFont& font) {
     d->painter.setFont(font);
     d->selection.clear();
-    d->hoveredLink.reset();
+    d->dropHoveredLink();
     // The pixel size changed even when the cell count did not.
     if (!d->updateGridSize() && d->process->isRunning())
         d->process->resize(d->windowSize());
@@ -605,7 +619,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
         const int row = d->rowAt(position.y());
         if (const auto link =
                 linkAt(d->emulator, d->firstVisibleIndex() + row, d->columnAt(position.x()))) {
-            QDesktopServices::openUrl(QUrl(link->url));
+            DesktopIntegration::openLink(link->url);
             return;
         }
     }
