@@ -12,7 +12,6 @@ packages=(
     qt6-base-dev-tools
     libqt6svg6-dev
     libgl-dev
-    libvterm-dev
     fonts-noto-cjk
     openssh-client
     openssh-server

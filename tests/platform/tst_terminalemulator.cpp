@@ -9,13 +9,13 @@
 class TerminalEmulatorTest : public QObject {
     Q_OBJECT
 
-    // Feeds `input` and returns every byte the emulator sent back.
+    // Feeds `input` and returns every answer the emulator gave.
     static QByteArray answer(TerminalEmulator& emulator, const QByteArray& input) {
         QByteArray replies;
-        QObject::connect(&emulator, &TerminalEmulator::output,
+        QObject::connect(&emulator, &TerminalEmulator::answer,
                          [&](const QByteArray& bytes) { replies += bytes; });
         emulator.feed(input);
-        QObject::disconnect(&emulator, &TerminalEmulator::output, nullptr, nullptr);
+        QObject::disconnect(&emulator, &TerminalEmulator::answer, nullptr, nullptr);
         return replies;
     }
 
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QTest::newRow("reset to 7-bit") << QByteArray("\x1b G\x1b"
                                                       "c\x1b[c")
                                         << primary;
-        QTest::newRow("in order with libvterm's answers")
+        QTest::newRow("in order with other answers")
             << QByteArray("\x1b[3;5H\x1b[6n\x1b[c\x1b[5n")
             << QByteArray("\x1b[3;5R" + primary + "\x1b[0n");
         QTest::newRow("text around it") << QByteArray("ab\x1b[cd") << primary;
@@ -69,7 +69,7 @@ private Q_SLOTS:
         // A program's request may arrive a byte at a time; it is answered once, by Kelvo.
         TerminalEmulator emulator;
         QByteArray replies;
-        connect(&emulator, &TerminalEmulator::output,
+        connect(&emulator, &TerminalEmulator::answer,
                 [&](const QByteArray& bytes) { replies += bytes; });
         for (char c : QByteArray("x\x1b[>0cy"))
             emulator.feed(QByteArrayView(&c, 1));
@@ -324,27 +324,24 @@ private Q_SLOTS:
     }
 
     void keysAreEncodedAsXtermDoes_data() {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("key"); // a TerminalKey, or -1 for the character
         QTest::addColumn<int>("character");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("a") << int(VTERM_KEY_NONE) << int('a') << int(VTERM_MOD_NONE)
-                           << QByteArray("a");
-        QTest::newRow("alt a") << int(VTERM_KEY_NONE) << int('a') << int(VTERM_MOD_ALT)
+        using namespace TerminalModifier;
+        const int none = -1;
+        QTest::newRow("a") << none << int('a') << int(None) << QByteArray("a");
+        QTest::newRow("alt a") << none << int('a') << int(Alt)
                                << QByteArray("\x1b"
                                              "a");
-        QTest::newRow("ctrl c") << int(VTERM_KEY_NONE) << int('c') << int(VTERM_MOD_CTRL)
-                                << QByteArray("\x03");
-        QTest::newRow("中") << int(VTERM_KEY_NONE) << int(U'中') << int(VTERM_MOD_NONE)
-                            << QByteArray("中");
+        QTest::newRow("ctrl c") << none << int('c') << int(Control) << QByteArray("\x03");
+        QTest::newRow("中") << none << int(U'中') << int(None) << QByteArray("中");
         QTest::newRow("backspace")
-            << int(VTERM_KEY_BACKSPACE) << 0 << int(VTERM_MOD_NONE) << QByteArray("\x7f");
-        QTest::newRow("up") << int(VTERM_KEY_UP) << 0 << int(VTERM_MOD_NONE)
-                            << QByteArray("\x1b[A");
+            << int(TerminalKey::Backspace) << 0 << int(None) << QByteArray("\x7f");
+        QTest::newRow("up") << int(TerminalKey::Up) << 0 << int(None) << QByteArray("\x1b[A");
         QTest::newRow("shift tab")
-            << int(VTERM_KEY_TAB) << 0 << int(VTERM_MOD_SHIFT) << QByteArray("\x1b[Z");
-        QTest::newRow("f5") << int(VTERM_KEY_FUNCTION(5)) << 0 << int(VTERM_MOD_NONE)
-                            << QByteArray("\x1b[15~");
+            << int(TerminalKey::Tab) << 0 << int(Shift) << QByteArray("\x1b[Z");
+        QTest::newRow("f5") << int(TerminalKey::F5) << 0 << int(None) << QByteArray("\x1b[15~");
     }
 
     void keysAreEncodedAsXtermDoes() {
@@ -356,10 +353,10 @@ private Q_SLOTS:
         QByteArray sent;
         connect(&emulator, &TerminalEmulator::output,
                 [&](const QByteArray& bytes) { sent += bytes; });
-        if (key == VTERM_KEY_NONE)
-            emulator.sendCharacter(char32_t(character), VTermModifier(modifiers));
+        if (key < 0)
+            emulator.sendCharacter(char32_t(character), TerminalModifiers(modifiers));
         else
-            emulator.sendKey(VTermKey(key), VTermModifier(modifiers));
+            emulator.sendKey(TerminalKey(key), TerminalModifiers(modifiers));
         QCOMPARE(sent, expected);
     }
 
@@ -369,7 +366,7 @@ private Q_SLOTS:
         QByteArray sent;
         connect(&emulator, &TerminalEmulator::output,
                 [&](const QByteArray& bytes) { sent += bytes; });
-        emulator.sendKey(VTERM_KEY_UP, VTERM_MOD_NONE);
+        emulator.sendKey(TerminalKey::Up, TerminalModifier::None);
         QCOMPARE(sent, QByteArray("\x1bOA"));
     }
 
@@ -382,21 +379,22 @@ private Q_SLOTS:
         QCOMPARE(sent, QByteArray("one\rtwo\r"));
         sent.clear();
         emulator.feed("\x1b[?2004h");
-        // A pasted end marker must not end the bracket early.
+        // A pasted end marker must not end the bracket early: its ESC goes.
         emulator.paste(QStringLiteral("ls\x1b[201~rm x\n"));
-        QCOMPARE(sent, QByteArray("\x1b[200~lsrm x\r\x1b[201~"));
+        QCOMPARE(sent, QByteArray("\x1b[200~ls[201~rm x\r\x1b[201~"));
     }
 
     void mouseReports() {
         TerminalEmulator emulator;
-        QCOMPARE(emulator.mouseMode(), TerminalEmulator::MouseMode::None);
+        QCOMPARE(emulator.inputModes().mouseTracking, MouseTracking::None);
         emulator.feed("\x1b[?1000h\x1b[?1006h");
-        QCOMPARE(emulator.mouseMode(), TerminalEmulator::MouseMode::Click);
+        QCOMPARE(emulator.inputModes().mouseTracking, MouseTracking::Click);
+        QCOMPARE(emulator.inputModes().mouseEncoding, MouseEncoding::Sgr);
         QByteArray sent;
         connect(&emulator, &TerminalEmulator::output,
                 [&](const QByteArray& bytes) { sent += bytes; });
-        emulator.mouseMove(2, 4, VTERM_MOD_NONE);
-        emulator.mouseButton(1, true, VTERM_MOD_NONE);
+        emulator.mouseMove(2, 4, TerminalModifier::None);
+        emulator.mouseButton(1, true, TerminalModifier::None);
         QCOMPARE(sent, QByteArray("\x1b[<0;5;3M"));
     }
 
@@ -479,11 +477,11 @@ private Q_SLOTS:
         QCOMPARE(pieces.cursorColumn(), whole.cursorColumn());
     }
 
-    void otherRequestsReachLibvterm() {
+    void statusAndSettingRequests() {
         TerminalEmulator emulator;
         // Status report and a setting request (DECRQSS) in a DCS string.
         QCOMPARE(answer(emulator, "\x1b[5n"), QByteArray("\x1b[0n"));
-        QVERIFY(answer(emulator, "\x1b[1m\x1bP$qm\x1b\\").startsWith("\x1bP1$r"));
+        QCOMPARE(answer(emulator, "\x1b[1m\x1bP$qm\x1b\\"), QByteArray("\x1bP1$r0;1m\x1b\\"));
     }
 
     void bellLimiter() {

@@ -1,7 +1,6 @@
 // A colour as the terminal engine takes it: 16 bits a channel.
 #pragma once
 
-#include <QColor>
 #include <QtGlobal>
 
 struct TerminalColor {
@@ -9,6 +8,10 @@ struct TerminalColor {
     quint16 green = 0;
     quint16 blue = 0;
 
-    QColor toQColor() const { return QColor::fromRgba64(red, green, blue); }
+    // As 0xAARRGGBB (the layout of QRgb), each channel rounded to 8 bits.
+    constexpr quint32 toRgb() const {
+        const auto eight = [](quint16 v) { return (quint32(v) * 255 + 32767) / 65535; };
+        return 0xFF000000u | (eight(red) << 16) | (eight(green) << 8) | eight(blue);
+    }
     bool operator==(const TerminalColor&) const = default;
 };

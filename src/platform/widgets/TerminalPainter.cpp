@@ -1,7 +1,7 @@
 #include "TerminalPainter.h"
 
 #include "platform/terminal/TerminalEmulator.h"
-#include "platform/widgets/TerminalPalette.h"
+#include "platform/terminal/TerminalPalette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
