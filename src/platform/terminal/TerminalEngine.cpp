@@ -164,13 +164,17 @@ void TerminalEngine::combine(char32_t mark) {
     // cursor waits at the end of the row.
     const TerminalCursor& cursor = state.cursor;
     int column = cursor.pendingWrap ? cursor.column : cursor.column - 1;
-    if (column < 0)
+    if (column < 0) {
+        state.lastPrinted = 0;
         return;
+    }
     TerminalCell* cells = buffer.line(cursor.row).cells.data();
     if ((cells[column].attrs & CellAttribute::WideTail) && column > 0)
         --column;
-    if (cells[column].ch == 0)
+    if (cells[column].ch == 0) {
+        state.lastPrinted = 0;
         return;
+    }
     cells[column].ch = buffer.combine(cells[column].ch, mark);
     buffer.touchRows(cursor.row, cursor.row + 1, true);
 }
@@ -183,12 +187,18 @@ void TerminalEngine::wrap() {
     index();
 }
 
-void TerminalEngine::repeat(int count) {
-    const char32_t character = state.lastPrinted;
+void TerminalEngine::repeat(int count, char32_t character) {
     if (character == 0)
         return;
-    // However large the count, no more than a screenful can show.
-    count = qMin(count, buffer.rows() * buffer.columns());
+    const int width = character < 0x80 ? 1 : characterWidth(character);
+    if (width == 0)
+        return;
+    // Past a screenful, further rows of the same character change nothing but where the last
+    // row ends: the count is cut to that, so no count can keep the terminal busy.
+    const int perRow = qMax(1, (rightEdge() - state.left) / width);
+    const int screenful = buffer.rows() * perRow;
+    if (count > screenful)
+        count = screenful + (count - screenful) % perRow;
     if (character < 0x80 && !state.insertMode) {
         char run[256];
         std::fill(std::begin(run), std::end(run), char(character));
@@ -196,12 +206,12 @@ void TerminalEngine::repeat(int count) {
             writeAscii(run, qMin<qsizetype>(sizeof run, count - done));
         return;
     }
-    const int width = character < 0x80 ? 1 : characterWidth(character);
-    for (int i = 0; i < count && width > 0; ++i)
+    for (int i = 0; i < count; ++i)
         put(character, width);
 }
 
 void TerminalEngine::execute(char32_t control) {
+    state.lastPrinted = 0;
     switch (control) {
     case 0x07:
         Q_EMIT emulator_.bell();
@@ -234,6 +244,7 @@ void TerminalEngine::execute(char32_t control) {
 }
 
 void TerminalEngine::escDispatch(QByteArrayView intermediates, char final) {
+    state.lastPrinted = 0;
     if (intermediates.isEmpty()) {
         switch (final) {
         case '6':

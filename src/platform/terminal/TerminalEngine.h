@@ -44,7 +44,8 @@ private:
     void put(char32_t character, int width);
     void combine(char32_t mark);
     void wrap();
-    void repeat(int count);
+    // REP: `character` again, when the text right before was a printed character.
+    void repeat(int count, char32_t character);
     char32_t translate(char c);
     TerminalCell blank() const;
 

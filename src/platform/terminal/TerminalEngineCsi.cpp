@@ -86,9 +86,6 @@ void TerminalEngine::csiPlain(const TerminalParameters& parameters, char final) 
     case 'Z':
         tabBackward(count);
         break;
-    case 'b':
-        repeat(count);
-        break;
     case 'c':
         deviceAttributes(parameters, false);
         break;

@@ -29,6 +29,7 @@ int leadingNumber(QByteArrayView text, QByteArrayView* rest) {
 } // namespace
 
 void TerminalEngine::oscDispatch(QByteArrayView payload, bool bellTerminated) {
+    state.lastPrinted = 0;
     QByteArrayView argument;
     const int command = leadingNumber(payload, &argument);
     const bool hasArgument = payload.contains(';');
@@ -168,6 +169,7 @@ void TerminalEngine::colorsChanged() {
 
 void TerminalEngine::dcsDispatch(const TerminalParameters&, QByteArrayView intermediates,
                                  char final, QByteArrayView payload) {
+    state.lastPrinted = 0;
     if (intermediates == "$" && final == 'q')
         statusStringRequest(payload);
 }

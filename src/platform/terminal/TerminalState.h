@@ -56,7 +56,7 @@ struct TerminalState {
     bool eightBitControls = false; // answers start with C1 bytes (S8C1T)
     TerminalInputModes input;
 
-    // The last graphic character printed, for REP; 0 before the first.
+    // The character printed right before, for REP; 0 when anything else came between.
     char32_t lastPrinted = 0;
     QString title;
 };
