@@ -4,10 +4,14 @@
 
 void TerminalEngine::csiDispatch(const TerminalParameters& parameters, QByteArrayView intermediates,
                                  char final) {
-    if (intermediates.isEmpty())
+    if (intermediates.isEmpty() && final == 'b')
+        repeat(parameters.at(0, 1), state.lastPrinted);
+    else if (intermediates.isEmpty())
         csiPlain(parameters, final);
     else
         csiIntermediate(parameters, intermediates, final);
+    // Only a character printed right before can be repeated, as in xterm.
+    state.lastPrinted = 0;
 }
 
 void TerminalEngine::csiPlain(const TerminalParameters& parameters, char final) {

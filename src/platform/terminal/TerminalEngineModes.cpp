@@ -127,6 +127,11 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
             return report(state.insertMode);
         if (mode == 20)
             return report(state.input.newline);
+        // The keyboard never locks (KAM) and nothing is echoed locally (SRM).
+        if (mode == 2)
+            return Reset;
+        if (mode == 12)
+            return Set;
         return NotRecognized;
     }
     const TerminalInputModes& input = state.input;
@@ -168,7 +173,7 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
     case 1015:
         return report(input.mouseEncoding == MouseEncoding::Urxvt);
     case 1048:
-        return report(false);
+        return Set; // as xterm reports it
     case 2004:
         return report(input.bracketedPaste);
     default:
