@@ -166,11 +166,11 @@ QByteArray colorParameters(quint32 color, int base) {
             return QByteArray::number(base + index);
         if (index < 16)
             return QByteArray::number(base + 60 + index - 8);
-        return QByteArray::number(base + 8) + ";5;" + QByteArray::number(index);
+        return QByteArray::number(base + 8) + ":5:" + QByteArray::number(index);
     }
     case CellColor::Rgb:
-        return QByteArray::number(base + 8) + ";2;" + QByteArray::number(color >> 16 & 0xFF) + ';' +
-               QByteArray::number(color >> 8 & 0xFF) + ';' + QByteArray::number(color & 0xFF);
+        return QByteArray::number(base + 8) + ":2::" + QByteArray::number(color >> 16 & 0xFF) +
+               ':' + QByteArray::number(color >> 8 & 0xFF) + ':' + QByteArray::number(color & 0xFF);
     default:
         return QByteArray();
     }
