@@ -177,6 +177,19 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(cellRect(0, 2).center()), QColor(0xE0, 0x6C, 0x75));
     }
 
+    void coloursSetByProgramsArePainted() {
+        auto view = makeView(QSize(400, 120));
+        feed(*view, "\x1b]4;1;#00ff00\a\x1b]11;rgb:ff/00/00\a\x1b]12;#0000ff\a\x1b[41m \x1b[0m");
+        QImage image = view->grab().toImage();
+        QCOMPARE(image.pixelColor(cellRect(0, 0).center()), QColor(0, 255, 0));
+        QCOMPARE(image.pixelColor(cellRect(2, 5).center()), QColor(255, 0, 0));
+        QCOMPARE(image.pixelColor(cellRect(0, 1).topLeft() + QPoint(1, 0)), QColor(0, 0, 255));
+        // Setting the theme's colours again drops what the program changed.
+        view->setDefaultColors(Background, Foreground);
+        image = view->grab().toImage();
+        QCOMPARE(image.pixelColor(cellRect(2, 5).center()), Background);
+    }
+
     void selectionIsPaintedInTheSelectionColour() {
         auto view = makeView(QSize(400, 120));
         feed(*view, "abc");

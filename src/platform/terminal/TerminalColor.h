@@ -8,10 +8,9 @@ struct TerminalColor {
     quint16 green = 0;
     quint16 blue = 0;
 
-    // As 0xAARRGGBB (the layout of QRgb), each channel rounded to 8 bits.
+    // As 0xAARRGGBB (the layout of QRgb): the high 8 bits of each channel, as X11 shows them.
     constexpr quint32 toRgb() const {
-        const auto eight = [](quint16 v) { return (quint32(v) * 255 + 32767) / 65535; };
-        return 0xFF000000u | (eight(red) << 16) | (eight(green) << 8) | eight(blue);
+        return 0xFF000000u | quint32(red >> 8) << 16 | quint32(green >> 8) << 8 | (blue >> 8);
     }
     bool operator==(const TerminalColor&) const = default;
 };
