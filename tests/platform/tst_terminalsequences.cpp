@@ -50,6 +50,11 @@ private Q_SLOTS:
         addRow("soft reset turns autowrap back on", "\x1b[?7l\x1b[!p" + full + "bc",
                {fullRow, "bc"}, 2, 3);
 
+        addRow("a mark joins the character in the last column", full + "\xcc\x81X",
+               {QString(79, 'a') + "a\u0301", "X"}, 2, 2);
+        addRow("a mark joins a wide character in the last column", times(78, "a") + "中\xcc\x81X",
+               {QString(78, 'a') + "中\u0301", "X"}, 2, 2);
+
         // Wide characters at the edge.
         addRow("wide character ending in the last column", times(78, "a") + "中",
                {QString(78, 'a') + "中", ""}, 1, 80);

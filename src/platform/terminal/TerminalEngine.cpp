@@ -111,10 +111,53 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
 }
 
 void TerminalEngine::print(const char32_t* characters, qsizetype count) {
-    for (qsizetype i = 0; i < count; ++i) {
-        // A single shift applies to the next character, whatever it is.
-        state.singleShift = -1;
-        put(characters[i], characterWidth(characters[i]));
+    // A single shift applies to the next character, whatever it is.
+    state.singleShift = -1;
+    TerminalCursor& cursor = state.cursor;
+    qsizetype i = 0;
+    while (i < count) {
+        // As many characters as fit in the row go straight in; marks, insert mode and a wide
+        // character at the edge take the careful way one at a time.
+        const int firstWidth = characterWidth(characters[i]);
+        if (firstWidth == 0 || state.insertMode) {
+            put(characters[i], firstWidth);
+            ++i;
+            continue;
+        }
+        if (cursor.pendingWrap)
+            wrap();
+        const int right = rightEdge();
+        const int start = cursor.column;
+        int column = start;
+        TerminalCell* cells = buffer.line(cursor.row).cells.data();
+        TerminalCell cell = cursor.pen;
+        while (i < count) {
+            const char32_t character = characters[i];
+            const int width = characterWidth(character);
+            if (width == 0 || column + width > right)
+                break;
+            cell.ch = character;
+            if (width == 2) {
+                cells[column] = cell;
+                cells[column].attrs |= CellAttribute::Wide;
+                cells[column + 1] = cell;
+                cells[column + 1].ch = 0;
+                cells[column + 1].attrs |= CellAttribute::WideTail;
+            } else {
+                cells[column] = cell;
+            }
+            column += width;
+            state.lastPrinted = character;
+            ++i;
+        }
+        if (column > start) {
+            buffer.wrote(cursor.row, start, column);
+            cursor.column = qMin(column, right - 1);
+            cursor.pendingWrap = column == right && cursor.autowrap;
+        } else {
+            put(characters[i], firstWidth);
+            ++i;
+        }
     }
 }
 
