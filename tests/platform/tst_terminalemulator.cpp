@@ -398,6 +398,60 @@ private Q_SLOTS:
         QCOMPARE(sent, QByteArray("\x1b[<0;5;3M"));
     }
 
+    void mouseEventsFollowTheModes_data() {
+        QTest::addColumn<QByteArray>("modes");
+        // Events: "m row col" moves, "p n" presses and "r n" releases button n (1 left,
+        // 2 middle, 3 right, 4/5 wheel).
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("clicks: press and release where the pointer is")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << QStringList{"m 2 4", "p 1", "m 2 5", "r 1"}
+            << QByteArray("\x1b[<0;5;3M\x1b[<0;6;3m");
+        QTest::newRow("drag: motion with the held button")
+            << QByteArray("\x1b[?1002h\x1b[?1006h") << QStringList{"p 1", "m 1 1", "r 1", "m 2 2"}
+            << QByteArray("\x1b[<0;1;1M\x1b[<32;2;2M\x1b[<0;2;2m");
+        QTest::newRow("drag with the right button")
+            << QByteArray("\x1b[?1002h\x1b[?1006h") << QStringList{"p 3", "m 0 1", "r 3"}
+            << QByteArray("\x1b[<2;1;1M\x1b[<34;2;1M\x1b[<2;2;1m");
+        QTest::newRow("any motion")
+            << QByteArray("\x1b[?1003h\x1b[?1006h") << QStringList{"m 1 1", "m 1 1", "m 1 2"}
+            << QByteArray("\x1b[<35;2;2M\x1b[<35;3;2M");
+        QTest::newRow("default encoding") << QByteArray("\x1b[?1000h") << QStringList{"p 3", "r 3"}
+                                          << QByteArray("\x1b[M\"!!\x1b[M#!!");
+        QTest::newRow("X10 reports presses only")
+            << QByteArray("\x1b[?9h") << QStringList{"p 1", "r 1"} << QByteArray("\x1b[M !!");
+        QTest::newRow("wheel, never released")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << QStringList{"p 4", "r 4", "p 5"}
+            << QByteArray("\x1b[<64;1;1M\x1b[<65;1;1M");
+        QTest::newRow("off again")
+            << QByteArray("\x1b[?1000h\x1b[?1000l") << QStringList{"p 1", "r 1"} << QByteArray();
+        QTest::newRow("turning off another mode turns tracking off")
+            << QByteArray("\x1b[?1003h\x1b[?1000l") << QStringList{"p 1", "m 1 1"} << QByteArray();
+        QTest::newRow("turning off another encoding goes back to the default")
+            << QByteArray("\x1b[?1000h\x1b[?1006h\x1b[?1015l") << QStringList{"p 1"}
+            << QByteArray("\x1b[M !!");
+    }
+
+    void mouseEventsFollowTheModes() {
+        QFETCH(QByteArray, modes);
+        QFETCH(QStringList, events);
+        QFETCH(QByteArray, expected);
+        TerminalEmulator emulator;
+        emulator.feed(modes);
+        QByteArray sent;
+        connect(&emulator, &TerminalEmulator::output,
+                [&](const QByteArray& bytes) { sent += bytes; });
+        for (const QString& event : events) {
+            const QStringList parts = event.split(QLatin1Char(' '));
+            if (parts[0] == QLatin1String("m"))
+                emulator.mouseMove(parts[1].toInt(), parts[2].toInt(), TerminalModifier::None);
+            else
+                emulator.mouseButton(parts[1].toInt(), parts[0] == QLatin1String("p"),
+                                     TerminalModifier::None);
+        }
+        QCOMPARE(sent, expected);
+    }
+
     void damageFollowsChanges() {
         TerminalEmulator emulator(5, 10);
         emulator.takeDamage();

@@ -181,21 +181,15 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
     }
 }
 
+// One tracking mode and one encoding at a time, as in xterm: turning any of them off turns
+// tracking (the encoding) off, so a program that ends with the wrong number still leaves the
+// mouse to the user.
 void TerminalEngine::setMouseTracking(MouseTracking tracking, bool on) {
-    // One tracking mode at a time; turning off another than the one in effect changes nothing.
-    MouseTracking& current = state.input.mouseTracking;
-    if (on)
-        current = tracking;
-    else if (current == tracking)
-        current = MouseTracking::None;
+    state.input.mouseTracking = on ? tracking : MouseTracking::None;
 }
 
 void TerminalEngine::setMouseEncoding(MouseEncoding encoding, bool on) {
-    MouseEncoding& current = state.input.mouseEncoding;
-    if (on)
-        current = encoding;
-    else if (current == encoding)
-        current = MouseEncoding::Default;
+    state.input.mouseEncoding = on ? encoding : MouseEncoding::Default;
 }
 
 void TerminalEngine::useAlternateScreen(bool alternate) {

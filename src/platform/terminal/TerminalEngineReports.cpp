@@ -28,7 +28,12 @@ void TerminalEngine::deviceAttributes(const TerminalParameters& parameters, bool
     // A request whose first parameter is not 0 gets no answer.
     if (parameters.at(0, 0, false) != 0)
         return;
-    answer(csi() + (secondary ? ">65;20;1c" : "?65;4;1;2;6;21;22;17;28c"));
+    // Made once: programs ask often, some in floods.
+    static const QByteArray answers[2][2] = {
+        {"\x1b[?65;4;1;2;6;21;22;17;28c", "\x9b?65;4;1;2;6;21;22;17;28c"},
+        {"\x1b[>65;20;1c", "\x9b>65;20;1c"},
+    };
+    answer(answers[secondary][state.eightBitControls]);
 }
 
 void TerminalEngine::statusReport(const TerminalParameters& parameters, bool dec) {
