@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The one list of Debian packages that building, running and testing Kelvo need.
+# The one list of Debian packages that building, running and testing Kelvo need; with the
+# argument "fuzz", also what the fuzz targets need.
 # Installs only what is missing; refreshes the package lists only when it must install.
 set -euo pipefail
 
@@ -16,6 +17,11 @@ packages=(
     openssh-client
     openssh-server
 )
+fuzz_packages=(
+    clang
+    libclang-rt-14-dev
+)
+[[ "${1:-}" == fuzz ]] && packages+=("${fuzz_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

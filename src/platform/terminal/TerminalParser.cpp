@@ -33,6 +33,10 @@ const uchar* printableAsciiEnd(const uchar* from, const uchar* end) {
     return from;
 }
 
+bool isContinuation(uchar byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
 bool isValidCodePoint(char32_t code, int length) {
     static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
     return code >= shortest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
@@ -76,6 +80,20 @@ void TerminalParser::feed(QByteArrayView bytes) {
                     next = run;
                     continue;
                 }
+                run = decodeText(next, end);
+                if (run != next) {
+                    next = run;
+                    continue;
+                }
+            } else if (state_ == State::CsiEntry || state_ == State::CsiParameter) {
+                const uchar* run = next;
+                while (run < end && *run >= '0' && *run <= ';')
+                    parameterByte(*run++);
+                if (run != next) {
+                    state_ = State::CsiParameter;
+                    next = run;
+                    continue;
+                }
             } else if (state_ >= State::DcsPassthrough && state_ <= State::IgnoredString) {
                 const uchar* run = appendStringRun(next, end);
                 if (run != next) {
@@ -99,9 +117,45 @@ const uchar* TerminalParser::appendStringRun(const uchar* from, const uchar* end
     return run;
 }
 
+// Well-formed UTF-8 sequences wholly inside this read, decoded straight into the text buffer;
+// anything else is left to consume().
+const uchar* TerminalParser::decodeText(const uchar* from, const uchar* end) {
+    while (from < end) {
+        const uchar lead = *from;
+        const qsizetype left = end - from;
+        char32_t character;
+        int length;
+        if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && isContinuation(from[1])) {
+            character = (char32_t(lead & 0x1F) << 6) | (from[1] & 0x3F);
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && isContinuation(from[1]) &&
+                   isContinuation(from[2])) {
+            character =
+                (char32_t(lead & 0x0F) << 12) | (char32_t(from[1] & 0x3F) << 6) | (from[2] & 0x3F);
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && isContinuation(from[1]) &&
+                   isContinuation(from[2]) && isContinuation(from[3])) {
+            character = (char32_t(lead & 0x07) << 18) | (char32_t(from[1] & 0x3F) << 12) |
+                        (char32_t(from[2] & 0x3F) << 6) | (from[3] & 0x3F);
+            length = 4;
+        } else {
+            break;
+        }
+        if (!isValidCodePoint(character, length))
+            break;
+        from += length;
+        if (character < 0xA0)
+            continue; // an encoded C1 control: ignored, as xterm does
+        if (textCount_ == textCapacity)
+            flushText();
+        text_[textCount_++] = character;
+    }
+    return from;
+}
+
 void TerminalParser::consume(uchar byte) {
     if (utf8Remaining_ > 0) {
-        if ((byte & 0xC0) == 0x80) {
+        if (isContinuation(byte)) {
             continueUtf8(byte);
             return;
         }

@@ -91,6 +91,7 @@ private:
     static constexpr int intermediateCapacity = 4; // private marker and intermediates
     static constexpr int textCapacity = 128;
 
+    const uchar* decodeText(const uchar* from, const uchar* end);
     void consume(uchar byte);
     void consumeAscii(uchar byte);
     void consumeCharacter(char32_t character);
