@@ -53,12 +53,13 @@ QByteArray tildeKey(int number, TerminalModifiers modifiers) {
     return out + '~';
 }
 
+// Alt as Meta: ESC before what the key or character sends.
+QByteArray metaPrefix(TerminalModifiers modifiers) {
+    return modifiers & TerminalModifier::Alt ? QByteArray(1, escape) : QByteArray();
+}
+
 QByteArray enter(TerminalModifiers modifiers, const TerminalInputModes& modes) {
-    QByteArray out;
-    if (modifiers & TerminalModifier::Alt)
-        out += escape;
-    out += modes.newline ? "\r\n" : "\r";
-    return out;
+    return metaPrefix(modifiers) + (modes.newline ? "\r\n" : "\r");
 }
 
 // The keypad sends its character in numeric mode, whatever the modifiers (as xterm does), and
@@ -73,12 +74,9 @@ QByteArray keypadKey(char character, char final, TerminalModifiers modifiers,
     return out + final;
 }
 
-// Keys whose plain form is one control character; Alt prefixes ESC.
+// Keys whose plain form is one control character.
 QByteArray controlKey(char control, TerminalModifiers modifiers) {
-    QByteArray out;
-    if (modifiers & TerminalModifier::Alt)
-        out += escape;
-    return out + control;
+    return metaPrefix(modifiers) + control;
 }
 
 // xterm's Control mapping of the character already shifted by the keyboard.
@@ -96,8 +94,12 @@ char32_t withControl(char32_t c) {
     return c;
 }
 
-bool isControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+// Of the controls only TAB (and CR, for line ends) may go inside the bracket. Without ESC or
+// its C1 twin CSI no part of the text can read as the end marker, however it is split or
+// nested, so one pass is enough where removing markers would have to repeat until none re-forms.
+bool passesBracket(char32_t c) {
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return !control || c == '\t';
 }
 
 // The next code point of `text` at `i` (advanced past it); a lone surrogate reads as U+FFFD.
@@ -116,21 +118,24 @@ int mouseModifierBits(TerminalModifiers modifiers) {
            (modifiers & TerminalModifier::Control ? 16 : 0);
 }
 
+bool isPointerButton(int button) {
+    return button >= 0 && button <= 2;
+}
+
 bool isWheel(int button) {
     return button >= 4 && button <= 7;
 }
 
-// Whether the tracking mode reports this event at all.
+// Whether the tracking mode reports this event at all. The wheel has presses only.
 bool isReported(const TerminalMouseEvent& event, MouseTracking tracking) {
     switch (event.action) {
     case MouseAction::Press:
-        if (tracking == MouseTracking::X10)
-            return event.button >= 0 && event.button <= 2;
-        return (event.button >= 0 && event.button <= 2) || isWheel(event.button);
+        return isPointerButton(event.button) ||
+               (isWheel(event.button) && tracking != MouseTracking::X10);
     case MouseAction::Release:
-        return tracking != MouseTracking::X10 && event.button >= 0 && event.button <= 2;
+        return isPointerButton(event.button) && tracking != MouseTracking::X10;
     case MouseAction::Motion:
-        if (event.button >= 0 && event.button <= 2)
+        if (isPointerButton(event.button))
             return tracking == MouseTracking::Drag || tracking == MouseTracking::Move;
         return event.button == 3 && tracking == MouseTracking::Move;
     }
@@ -189,45 +194,31 @@ QByteArray key(TerminalKey key, TerminalModifiers modifiers, const TerminalInput
     case TerminalKey::PageDown:
         return tildeKey(6, modifiers);
     case TerminalKey::F1:
-        return letterKey('P', modifiers, true);
     case TerminalKey::F2:
-        return letterKey('Q', modifiers, true);
     case TerminalKey::F3:
-        return letterKey('R', modifiers, true);
     case TerminalKey::F4:
-        return letterKey('S', modifiers, true);
+        return letterKey("PQRS"[int(key) - int(TerminalKey::F1)], modifiers, true);
     case TerminalKey::F5:
-        return tildeKey(15, modifiers);
     case TerminalKey::F6:
-        return tildeKey(17, modifiers);
     case TerminalKey::F7:
-        return tildeKey(18, modifiers);
     case TerminalKey::F8:
-        return tildeKey(19, modifiers);
     case TerminalKey::F9:
-        return tildeKey(20, modifiers);
     case TerminalKey::F10:
-        return tildeKey(21, modifiers);
     case TerminalKey::F11:
-        return tildeKey(23, modifiers);
     case TerminalKey::F12:
-        return tildeKey(24, modifiers);
     case TerminalKey::F13:
-        return tildeKey(25, modifiers);
     case TerminalKey::F14:
-        return tildeKey(26, modifiers);
     case TerminalKey::F15:
-        return tildeKey(28, modifiers);
     case TerminalKey::F16:
-        return tildeKey(29, modifiers);
     case TerminalKey::F17:
-        return tildeKey(31, modifiers);
     case TerminalKey::F18:
-        return tildeKey(32, modifiers);
     case TerminalKey::F19:
-        return tildeKey(33, modifiers);
-    case TerminalKey::F20:
-        return tildeKey(34, modifiers);
+    case TerminalKey::F20: {
+        // The VT220's numbers, with its gaps.
+        static constexpr int numbers[] = {15, 17, 18, 19, 20, 21, 23, 24,
+                                          25, 26, 28, 29, 31, 32, 33, 34};
+        return tildeKey(numbers[int(key) - int(TerminalKey::F5)], modifiers);
+    }
     case TerminalKey::Keypad0:
     case TerminalKey::Keypad1:
     case TerminalKey::Keypad2:
@@ -261,9 +252,7 @@ QByteArray character(char32_t character, TerminalModifiers modifiers,
                      const TerminalInputModes& /*modes*/) {
     if (!isScalarValue(character))
         return {};
-    QByteArray out;
-    if (modifiers & TerminalModifier::Alt)
-        out += escape;
+    QByteArray out = metaPrefix(modifiers);
     appendUtf8(out, modifiers & TerminalModifier::Control ? withControl(character) : character);
     return out;
 }
@@ -271,6 +260,8 @@ QByteArray character(char32_t character, TerminalModifiers modifiers,
 QByteArray paste(QStringView text, const TerminalInputModes& modes) {
     static constexpr char bracketStart[] = "\x1b[200~";
     static constexpr char bracketEnd[] = "\x1b[201~";
+    if (text.isEmpty())
+        return {};
     QByteArray out;
     out.reserve(text.size() + qsizetype(sizeof bracketStart + sizeof bracketEnd));
     if (modes.bracketedPaste)
@@ -281,11 +272,7 @@ QByteArray paste(QStringView text, const TerminalInputModes& modes) {
             if (c == '\r' && i < text.size() && text[i] == u'\n')
                 ++i;
             out += '\r';
-        } else if (modes.bracketedPaste && isControl(c) && c != '\t') {
-            // Without ESC (or its C1 twin) no part of the text can read as the end marker,
-            // however it is split or nested, and one pass is enough.
-            continue;
-        } else {
+        } else if (!modes.bracketedPaste || passesBracket(c)) {
             appendUtf8(out, c);
         }
     }

@@ -98,14 +98,16 @@ struct TerminalMouseEvent {
 };
 
 namespace TerminalInput {
-// Empty when the key sends nothing.
+// Empty when the key sends nothing. The keypad keys send their characters in numeric mode and
+// SS3 codes in application keypad mode; xterm by default keeps NumLock's digits and '.' as
+// characters in either mode, which a caller gets by sending those through character().
 QByteArray key(TerminalKey key, TerminalModifiers modifiers, const TerminalInputModes& modes);
 // A character typed with modifiers: Control maps to the C0 control where xterm does, Alt
 // prefixes ESC; UTF-8 otherwise.
 QByteArray character(char32_t character, TerminalModifiers modifiers,
                      const TerminalInputModes& modes);
 // Line ends become CR; bracketed when the program asked for it, and the text can never end the
-// bracket early.
+// bracket early: inside it, controls other than TAB and CR are dropped. Empty text sends nothing.
 QByteArray paste(QStringView text, const TerminalInputModes& modes);
 // Empty when the modes do not report this event (or the position cannot be encoded).
 QByteArray mouse(const TerminalMouseEvent& event, const TerminalInputModes& modes);
