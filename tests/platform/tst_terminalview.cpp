@@ -360,6 +360,31 @@ private Q_SLOTS:
             << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << QStringLiteral("1b 5b 5a");
         QTest::newRow("f1") << int(Qt::Key_F1) << 0 << QStringLiteral("1b 4f 50");
         QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << QStringLiteral("1b 5b 33 7e");
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier)
+                                  << QStringLiteral("35");
+        QTest::newRow("keypad enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringLiteral("0d");
+    }
+
+    void keypadInApplicationMode() {
+        auto view = makeView();
+        startScript(*view, QStringLiteral("stty raw -echo; printf '\\033=ready'; "
+                                          "od -An -tx1 -w64 -N3; echo end"));
+        QVERIFY(waitForText(*view, QStringLiteral("ready")));
+        QTest::keyClick(view.get(), Qt::Key_5, Qt::KeypadModifier);
+        QVERIFY(waitForText(*view, QStringLiteral("end")));
+        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+                 QStringLiteral("ready 1b 4f 75"));
+    }
+
+    void answersReachTheChild() {
+        auto view = makeView();
+        // The child asks for the device attributes and shows the start of the answer.
+        startScript(*view, QStringLiteral("stty raw -echo; printf '\\033[cready'; "
+                                          "od -An -tx1 -w64 -N5; echo end"));
+        QVERIFY(waitForText(*view, QStringLiteral("end")));
+        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+                 QStringLiteral("ready 1b 5b 3f 36 35"));
     }
 
     void keysAreEncodedAsXtermDoes() {
