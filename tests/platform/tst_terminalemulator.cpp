@@ -287,17 +287,22 @@ private Q_SLOTS:
 
     void hyperlinkNumbersAreReused() {
         // More links than numbers over a long session: those no longer shown give theirs back.
+        // Numbers run out at link 65535; the lines on screen then are still kept at the end.
+        const int count = 65600;
         TerminalEmulator emulator(3, 20);
         QByteArray text;
-        for (int i = 0; i < 70000; ++i)
+        for (int i = 0; i < count; ++i)
             text += "\x1b]8;;https://x.test/" + QByteArray::number(i) + "\x1b\\L\x1b]8;;\x1b\\\r\n";
         emulator.feed(text);
         QCOMPARE(emulator.scrollbackCount(), 500);
-        const int oldest = 70001 - 3 - 500;
+        const int oldest = count + 1 - 3 - 500;
         QCOMPARE(emulator.hyperlink(emulator.line(0).cells[0].link),
                  QStringLiteral("https://x.test/%1").arg(oldest));
         QCOMPARE(emulator.hyperlink(emulator.line(501).cells[0].link),
-                 QStringLiteral("https://x.test/69999"));
+                 QStringLiteral("https://x.test/%1").arg(count - 1));
+        // Text outside the links stays without one when they are renumbered.
+        for (int i = 0; i < emulator.lineCount(); ++i)
+            QCOMPARE(emulator.line(i).cells[1].link, quint16(0));
     }
 
     void titleFromOsc() {

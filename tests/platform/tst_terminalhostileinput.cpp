@@ -175,6 +175,34 @@ private Q_SLOTS:
         QCOMPARE(largest, qint64(qstrlen("\x1b[?65;4;1;2;6;21;22;17;28c")));
     }
 
+    void longLinksStayBounded() {
+        // Hundreds of 15000-character addresses, each on a line of its own: more than the room
+        // for addresses holds. Links beyond it are dropped, the text stays, nothing is wrong.
+        TerminalEmulator emulator(24, 80);
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray uri =
+                "https://example.test/" + QByteArray::number(i) + '/' + QByteArray(15000, 'x');
+            emulator.feed(QByteArray("\x1b]8;;" + uri + "\x1b\\L" + QByteArray::number(i) +
+                                     "\x1b]8;;\x1b\\\r\n"));
+        }
+        QSet<quint16> distinct;
+        for (int i = 0; i < emulator.lineCount(); ++i) {
+            const TerminalCell& cell = emulator.line(i).cells[0];
+            const QString text = emulator.lineText(i);
+            if (text.isEmpty())
+                continue;
+            QVERIFY(text.startsWith(QLatin1Char('L')));
+            QCOMPARE(emulator.line(i).cells[size_t(text.size())].link, quint16(0));
+            if (cell.link == 0)
+                continue;
+            distinct.insert(cell.link);
+            QVERIFY(emulator.hyperlink(cell.link).startsWith(
+                QStringLiteral("https://example.test/") + text.mid(1) + '/'));
+        }
+        QVERIFY(!distinct.isEmpty());
+        QVERIFY(distinct.size() * 15000 <= 4 << 20);
+    }
+
     void manyDistinctCombinationsStayBounded() {
         // More distinct characters with marks than the table holds: the rest show unmarked.
         TerminalEmulator emulator(24, 80);

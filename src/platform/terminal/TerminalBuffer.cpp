@@ -8,6 +8,8 @@ namespace {
 constexpr int maxClusters = 1 << 16;
 constexpr size_t maxClusterLength = 16;
 constexpr int maxLinks = 0xFFFF;
+// The addresses' text kept at most, in UTF-16 units: 8 MB.
+constexpr qsizetype maxLinkText = 4 << 20;
 
 // A cell whose wide partner went: it keeps its colours and shows nothing.
 void orphan(TerminalCell& cell) {
@@ -250,7 +252,10 @@ template <typename F> void TerminalBuffer::forEachCell(F&& f) {
 quint16 TerminalBuffer::linkId(const QString& uri, std::initializer_list<TerminalCell*> pens) {
     if (const auto found = linkIds_.constFind(uri); found != linkIds_.constEnd())
         return found.value();
-    if (int(links_.size()) >= maxLinks) {
+    const auto full = [&] {
+        return int(links_.size()) >= maxLinks || linkText_ + uri.size() > maxLinkText;
+    };
+    if (full()) {
         // Numbers of links no longer shown anywhere are given out again.
         const auto everyCell = [&](auto&& f) {
             forEachCell(f);
@@ -261,23 +266,28 @@ quint16 TerminalBuffer::linkId(const QString& uri, std::initializer_list<Termina
         };
         std::vector<quint16> renumber(links_.size(), 0);
         everyCell([&](TerminalCell& cell) { renumber[cell.link] = 1; });
+        renumber[0] = 0; // cells without a link keep none
         std::vector<QString> kept{QString()};
         linkIds_.clear();
+        linkText_ = 0;
         for (size_t id = 1; id < links_.size(); ++id) {
             if (!renumber[id])
                 continue;
             renumber[id] = quint16(kept.size());
             linkIds_.insert(links_[id], renumber[id]);
+            linkText_ += links_[id].size();
             kept.push_back(links_[id]);
         }
         links_ = std::move(kept);
         everyCell([&](TerminalCell& cell) { cell.link = renumber[cell.link]; });
     }
-    if (int(links_.size()) >= maxLinks)
+    // Still full: the text shows without its link.
+    if (full())
         return 0;
     const auto id = quint16(links_.size());
     links_.push_back(uri);
     linkIds_.insert(uri, id);
+    linkText_ += uri.size();
     return id;
 }
 

@@ -84,8 +84,9 @@ public:
     // The text of a cell's character, empty for none.
     QString text(char32_t ch) const;
 
-    // The number of an OSC 8 address, 0 when none is free. When numbers run short, those no
-    // longer on any cell (or in `pens`) are given out again and the cells renumbered.
+    // The number of an OSC 8 address, 0 when none is free. When numbers or the room for the
+    // addresses' text run short, those no longer on any cell (or in `pens`) are given out
+    // again and the cells renumbered.
     quint16 linkId(const QString& uri, std::initializer_list<TerminalCell*> pens);
     QString hyperlink(quint16 id) const { return id < links_.size() ? links_[id] : QString(); }
 
@@ -118,4 +119,5 @@ private:
     std::unordered_map<std::u32string, quint32> clusterIds_;
     std::vector<QString> links_{QString()};
     QHash<QString, quint16> linkIds_;
+    qsizetype linkText_ = 0; // the size of all of links_
 };
