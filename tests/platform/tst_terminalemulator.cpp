@@ -1,3 +1,4 @@
+#include "EmulatorScreen.h"
 #include "KelvoTest.h"
 
 #include "platform/terminal/BellLimiter.h"
@@ -5,6 +6,9 @@
 
 #include <QFile>
 #include <QSignalSpy>
+
+using kelvo::test::screenCell;
+using kelvo::test::screenRow;
 
 class TerminalEmulatorTest : public QObject {
     Q_OBJECT
@@ -17,14 +21,6 @@ class TerminalEmulatorTest : public QObject {
         emulator.feed(input);
         QObject::disconnect(&emulator, &TerminalEmulator::answer, nullptr, nullptr);
         return replies;
-    }
-
-    static QString screenRow(const TerminalEmulator& emulator, int row) {
-        return emulator.lineText(emulator.scrollbackCount() + row);
-    }
-
-    static const TerminalCell& cell(const TerminalEmulator& emulator, int row, int column) {
-        return emulator.line(emulator.scrollbackCount() + row).cells[size_t(column)];
     }
 
     static QByteArray fixture(const char* name) {
@@ -128,15 +124,15 @@ private Q_SLOTS:
         TerminalEmulator emulator(3, 10);
         emulator.feed("中文ab");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("中文ab"));
-        QVERIFY(cell(emulator, 0, 0).attrs & CellAttribute::Wide);
-        QVERIFY(cell(emulator, 0, 1).attrs & CellAttribute::WideTail);
-        QCOMPARE(cell(emulator, 0, 2).ch, U'文');
-        QCOMPARE(cell(emulator, 0, 4).ch, U'a');
+        QVERIFY(screenCell(emulator, 0, 0).attrs & CellAttribute::Wide);
+        QVERIFY(screenCell(emulator, 0, 1).attrs & CellAttribute::WideTail);
+        QCOMPARE(screenCell(emulator, 0, 2).ch, U'文');
+        QCOMPARE(screenCell(emulator, 0, 4).ch, U'a');
         QCOMPARE(emulator.cursorColumn(), 6);
         // Writing over half of a wide character removes all of it.
         emulator.feed("\x1b[1;2Hx");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral(" x文ab"));
-        QVERIFY(!(cell(emulator, 0, 0).attrs & CellAttribute::Wide));
+        QVERIFY(!(screenCell(emulator, 0, 0).attrs & CellAttribute::Wide));
     }
 
     void wideCharacterAtTheEdgeWraps() {
@@ -149,7 +145,7 @@ private Q_SLOTS:
     void combiningCharacters() {
         TerminalEmulator emulator(3, 10);
         emulator.feed("e\xcc\x81x");
-        QCOMPARE(emulator.cellText(cell(emulator, 0, 0)), QStringLiteral("e\u0301"));
+        QCOMPARE(emulator.cellText(screenCell(emulator, 0, 0)), QStringLiteral("e\u0301"));
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("e\u0301x"));
     }
 
@@ -195,7 +191,7 @@ private Q_SLOTS:
         QFETCH(quint32, bg);
         TerminalEmulator emulator(3, 20);
         emulator.feed(QByteArray(sequence + "X"));
-        const TerminalCell& x = cell(emulator, 0, 0);
+        const TerminalCell& x = screenCell(emulator, 0, 0);
         QCOMPARE(x.ch, U'X');
         QCOMPARE(int(x.attrs), attrs);
         QCOMPARE(x.fg, fg);
@@ -207,13 +203,13 @@ private Q_SLOTS:
         emulator.feed("\x1b[");
         emulator.feed("2");
         emulator.feed("mX");
-        QVERIFY(cell(emulator, 0, 0).attrs & CellAttribute::Dim);
+        QVERIFY(screenCell(emulator, 0, 0).attrs & CellAttribute::Dim);
     }
 
     void eraseUsesThePenBackground() {
         TerminalEmulator emulator(3, 10);
         emulator.feed("abc\x1b[44m\x1b[2J");
-        QCOMPARE(cell(emulator, 1, 5).bg, CellColor::indexed(4));
+        QCOMPARE(screenCell(emulator, 1, 5).bg, CellColor::indexed(4));
         QCOMPARE(screenRow(emulator, 0), QString());
     }
 
@@ -277,11 +273,11 @@ private Q_SLOTS:
         // Split over reads, as a pty hands it over.
         emulator.feed("\x1b]8;;https://exa");
         emulator.feed("mple.com/a\x1b\\link\x1b]8;;\x1b\\ plain");
-        const TerminalCell& linked = cell(emulator, 0, 0);
+        const TerminalCell& linked = screenCell(emulator, 0, 0);
         QVERIFY(linked.link != 0);
         QCOMPARE(emulator.hyperlink(linked.link), QStringLiteral("https://example.com/a"));
-        QCOMPARE(cell(emulator, 0, 3).link, linked.link);
-        QCOMPARE(cell(emulator, 0, 5).link, quint16(0));
+        QCOMPARE(screenCell(emulator, 0, 3).link, linked.link);
+        QCOMPARE(screenCell(emulator, 0, 5).link, quint16(0));
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("link plain"));
     }
 
@@ -487,17 +483,17 @@ private Q_SLOTS:
         QCOMPARE(emulator.title(), QStringLiteral("标题 title"));
         QVERIFY(!emulator.alternateScreen());
         QCOMPARE(screenRow(emulator, 0), QStringLiteral(" README  'a b.txt'   docs   中文.txt"));
-        QCOMPARE(cell(emulator, 0, 0).link, quint16(0));
-        QCOMPARE(emulator.hyperlink(cell(emulator, 0, 1).link),
+        QCOMPARE(screenCell(emulator, 0, 0).link, quint16(0));
+        QCOMPARE(emulator.hyperlink(screenCell(emulator, 0, 1).link),
                  QStringLiteral("file://vm/tmp/engine/recdir/README"));
-        QCOMPARE(emulator.hyperlink(cell(emulator, 0, 30).link),
+        QCOMPARE(emulator.hyperlink(screenCell(emulator, 0, 30).link),
                  QStringLiteral("file://vm/tmp/engine/recdir/%e4%b8%ad%e6%96%87.txt"));
-        QCOMPARE(cell(emulator, 0, 7).link, quint16(0));
+        QCOMPARE(screenCell(emulator, 0, 7).link, quint16(0));
         QCOMPARE(screenRow(emulator, 1), QStringLiteral("wide: 中文字符 é"));
         QCOMPARE(screenRow(emulator, 2), QStringLiteral("bold"));
-        QVERIFY(cell(emulator, 2, 0).attrs & CellAttribute::Bold);
-        QCOMPARE(cell(emulator, 3, 0).fg, CellColor::indexed(208));
-        QVERIFY(cell(emulator, 3, 7).attrs & CellAttribute::Dim);
+        QVERIFY(screenCell(emulator, 2, 0).attrs & CellAttribute::Bold);
+        QCOMPARE(screenCell(emulator, 3, 0).fg, CellColor::indexed(208));
+        QVERIFY(screenCell(emulator, 3, 7).attrs & CellAttribute::Dim);
         // less ran on the alternate screen and left nothing on the main one.
         QCOMPARE(screenRow(emulator, 4), QStringLiteral("after less"));
         QCOMPARE(emulator.scrollbackCount(), 0);

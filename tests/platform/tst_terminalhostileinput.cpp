@@ -1,16 +1,15 @@
 // Output any program or remote host can print, and that once crashed, hung or corrupted
 // terminals: the emulator must take each without crash, hang or unbounded growth, and leave
 // a screen that still works. Run under the sanitizers too.
+#include "EmulatorScreen.h"
 #include "KelvoTest.h"
 
 #include "platform/terminal/TerminalEmulator.h"
 
+using kelvo::test::screenRow;
+
 class TerminalHostileInputTest : public QObject {
     Q_OBJECT
-
-    static QString screenRow(const TerminalEmulator& emulator, int row) {
-        return emulator.lineText(emulator.scrollbackCount() + row);
-    }
 
     // Every row as wide as the screen, the cursor on it, and the emulator still prints.
     static void checkUsable(TerminalEmulator& emulator) {

@@ -1,19 +1,15 @@
 // The main and alternate screens, the saved cursors, the scrollback and the resets, over
 // whole sequences of program output and window resizes.
+#include "EmulatorScreen.h"
 #include "KelvoTest.h"
 
 #include "platform/terminal/TerminalEmulator.h"
 
+using kelvo::test::screenCell;
+using kelvo::test::screenRow;
+
 class TerminalScreensTest : public QObject {
     Q_OBJECT
-
-    static QString screenRow(const TerminalEmulator& emulator, int row) {
-        return emulator.lineText(emulator.scrollbackCount() + row);
-    }
-
-    static const TerminalCell& cell(const TerminalEmulator& emulator, int row, int column) {
-        return emulator.line(emulator.scrollbackCount() + row).cells[size_t(column)];
-    }
 
 private Q_SLOTS:
     void alternateScreens_data() {
@@ -69,9 +65,9 @@ private Q_SLOTS:
         emulator.feed("\x1b[1;30;40m\x1b[3;3H\x1b"
                       "8X");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("X"));
-        QCOMPARE(cell(emulator, 0, 0).fg, CellColor::Default);
-        QCOMPARE(cell(emulator, 0, 0).bg, CellColor::Default);
-        QCOMPARE(int(cell(emulator, 0, 0).attrs), 0);
+        QCOMPARE(screenCell(emulator, 0, 0).fg, CellColor::Default);
+        QCOMPARE(screenCell(emulator, 0, 0).bg, CellColor::Default);
+        QCOMPARE(int(screenCell(emulator, 0, 0).attrs), 0);
     }
 
     void savedCursorKeepsTheWholePen() {
@@ -79,7 +75,7 @@ private Q_SLOTS:
         emulator.feed("\x1b[2;4;35;46m\x1b"
                       "7\x1b[0mx\x1b"
                       "8y");
-        const TerminalCell& y = cell(emulator, 0, 0);
+        const TerminalCell& y = screenCell(emulator, 0, 0);
         QCOMPARE(y.ch, U'y');
         QCOMPARE(int(y.attrs), int(CellAttribute::Dim | CellAttribute::Underline));
         QCOMPARE(y.fg, CellColor::indexed(5));
@@ -95,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(emulator.cursorRow(), 3);
         emulator.feed("\x1b[Hq");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("qext"));
-        QCOMPARE(cell(emulator, 0, 0).fg, CellColor::Default);
+        QCOMPARE(screenCell(emulator, 0, 0).fg, CellColor::Default);
         emulator.feed("\x1b[5;1H\n");
         QCOMPARE(screenRow(emulator, 0), QString()); // the whole screen scrolled
     }

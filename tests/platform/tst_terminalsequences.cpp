@@ -1,9 +1,12 @@
 // Byte scripts against the screen: each row feeds a program's output to a fresh emulator and
 // checks the text of the top rows and the cursor (1-based, as a program would be told it).
 // The expected screens are what xterm shows for the same bytes.
+#include "EmulatorScreen.h"
 #include "KelvoTest.h"
 
 #include "platform/terminal/TerminalEmulator.h"
+
+using kelvo::test::screenRow;
 
 class TerminalSequencesTest : public QObject {
     Q_OBJECT
@@ -236,7 +239,7 @@ private Q_SLOTS:
         TerminalEmulator emulator(size.height(), size.width());
         emulator.feed(input);
         for (int row = 0; row < screen.size(); ++row)
-            QCOMPARE(emulator.lineText(emulator.scrollbackCount() + row), screen[row]);
+            QCOMPARE(screenRow(emulator, row), screen[row]);
         QCOMPARE(emulator.cursorRow() + 1, cursorRow);
         QCOMPARE(emulator.cursorColumn() + 1, cursorColumn);
     }
