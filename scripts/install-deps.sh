@@ -14,7 +14,6 @@ build_and_run=(
     qt6-base-dev-tools
     qt6-svg-dev
     libgl-dev
-    libvterm-dev
     fonts-noto-cjk
     qt6-translations-l10n
     openssh-client

@@ -1,3 +1,4 @@
+#include "EmulatorScreen.h"
 #include "KelvoTest.h"
 
 #include "platform/terminal/BellLimiter.h"
@@ -6,25 +7,20 @@
 #include <QFile>
 #include <QSignalSpy>
 
+using kelvo::test::screenCell;
+using kelvo::test::screenRow;
+
 class TerminalEmulatorTest : public QObject {
     Q_OBJECT
 
-    // Feeds `input` and returns every byte the emulator sent back.
+    // Feeds `input` and returns every answer the emulator gave.
     static QByteArray answer(TerminalEmulator& emulator, const QByteArray& input) {
         QByteArray replies;
-        QObject::connect(&emulator, &TerminalEmulator::output,
+        QObject::connect(&emulator, &TerminalEmulator::answer,
                          [&](const QByteArray& bytes) { replies += bytes; });
         emulator.feed(input);
-        QObject::disconnect(&emulator, &TerminalEmulator::output, nullptr, nullptr);
+        QObject::disconnect(&emulator, &TerminalEmulator::answer, nullptr, nullptr);
         return replies;
-    }
-
-    static QString screenRow(const TerminalEmulator& emulator, int row) {
-        return emulator.lineText(emulator.scrollbackCount() + row);
-    }
-
-    static const TerminalCell& cell(const TerminalEmulator& emulator, int row, int column) {
-        return emulator.line(emulator.scrollbackCount() + row).cells[size_t(column)];
     }
 
     static QByteArray fixture(const char* name) {
@@ -52,7 +48,7 @@ private Q_SLOTS:
         QTest::newRow("reset to 7-bit") << QByteArray("\x1b G\x1b"
                                                       "c\x1b[c")
                                         << primary;
-        QTest::newRow("in order with libvterm's answers")
+        QTest::newRow("in order with other answers")
             << QByteArray("\x1b[3;5H\x1b[6n\x1b[c\x1b[5n")
             << QByteArray("\x1b[3;5R" + primary + "\x1b[0n");
         QTest::newRow("text around it") << QByteArray("ab\x1b[cd") << primary;
@@ -69,7 +65,7 @@ private Q_SLOTS:
         // A program's request may arrive a byte at a time; it is answered once, by Kelvo.
         TerminalEmulator emulator;
         QByteArray replies;
-        connect(&emulator, &TerminalEmulator::output,
+        connect(&emulator, &TerminalEmulator::answer,
                 [&](const QByteArray& bytes) { replies += bytes; });
         for (char c : QByteArray("x\x1b[>0cy"))
             emulator.feed(QByteArrayView(&c, 1));
@@ -128,15 +124,15 @@ private Q_SLOTS:
         TerminalEmulator emulator(3, 10);
         emulator.feed("中文ab");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("中文ab"));
-        QVERIFY(cell(emulator, 0, 0).attrs & CellAttribute::Wide);
-        QVERIFY(cell(emulator, 0, 1).attrs & CellAttribute::WideTail);
-        QCOMPARE(cell(emulator, 0, 2).ch, U'文');
-        QCOMPARE(cell(emulator, 0, 4).ch, U'a');
+        QVERIFY(screenCell(emulator, 0, 0).attrs & CellAttribute::Wide);
+        QVERIFY(screenCell(emulator, 0, 1).attrs & CellAttribute::WideTail);
+        QCOMPARE(screenCell(emulator, 0, 2).ch, U'文');
+        QCOMPARE(screenCell(emulator, 0, 4).ch, U'a');
         QCOMPARE(emulator.cursorColumn(), 6);
         // Writing over half of a wide character removes all of it.
         emulator.feed("\x1b[1;2Hx");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral(" x文ab"));
-        QVERIFY(!(cell(emulator, 0, 0).attrs & CellAttribute::Wide));
+        QVERIFY(!(screenCell(emulator, 0, 0).attrs & CellAttribute::Wide));
     }
 
     void wideCharacterAtTheEdgeWraps() {
@@ -149,7 +145,7 @@ private Q_SLOTS:
     void combiningCharacters() {
         TerminalEmulator emulator(3, 10);
         emulator.feed("e\xcc\x81x");
-        QCOMPARE(emulator.cellText(cell(emulator, 0, 0)), QStringLiteral("e\u0301"));
+        QCOMPARE(emulator.cellText(screenCell(emulator, 0, 0)), QStringLiteral("e\u0301"));
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("e\u0301x"));
     }
 
@@ -195,7 +191,7 @@ private Q_SLOTS:
         QFETCH(quint32, bg);
         TerminalEmulator emulator(3, 20);
         emulator.feed(QByteArray(sequence + "X"));
-        const TerminalCell& x = cell(emulator, 0, 0);
+        const TerminalCell& x = screenCell(emulator, 0, 0);
         QCOMPARE(x.ch, U'X');
         QCOMPARE(int(x.attrs), attrs);
         QCOMPARE(x.fg, fg);
@@ -207,13 +203,13 @@ private Q_SLOTS:
         emulator.feed("\x1b[");
         emulator.feed("2");
         emulator.feed("mX");
-        QVERIFY(cell(emulator, 0, 0).attrs & CellAttribute::Dim);
+        QVERIFY(screenCell(emulator, 0, 0).attrs & CellAttribute::Dim);
     }
 
     void eraseUsesThePenBackground() {
         TerminalEmulator emulator(3, 10);
         emulator.feed("abc\x1b[44m\x1b[2J");
-        QCOMPARE(cell(emulator, 1, 5).bg, CellColor::indexed(4));
+        QCOMPARE(screenCell(emulator, 1, 5).bg, CellColor::indexed(4));
         QCOMPARE(screenRow(emulator, 0), QString());
     }
 
@@ -277,27 +273,32 @@ private Q_SLOTS:
         // Split over reads, as a pty hands it over.
         emulator.feed("\x1b]8;;https://exa");
         emulator.feed("mple.com/a\x1b\\link\x1b]8;;\x1b\\ plain");
-        const TerminalCell& linked = cell(emulator, 0, 0);
+        const TerminalCell& linked = screenCell(emulator, 0, 0);
         QVERIFY(linked.link != 0);
         QCOMPARE(emulator.hyperlink(linked.link), QStringLiteral("https://example.com/a"));
-        QCOMPARE(cell(emulator, 0, 3).link, linked.link);
-        QCOMPARE(cell(emulator, 0, 5).link, quint16(0));
+        QCOMPARE(screenCell(emulator, 0, 3).link, linked.link);
+        QCOMPARE(screenCell(emulator, 0, 5).link, quint16(0));
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("link plain"));
     }
 
     void hyperlinkNumbersAreReused() {
         // More links than numbers over a long session: those no longer shown give theirs back.
+        // Numbers run out at link 65535; the lines on screen then are still kept at the end.
+        const int count = 65600;
         TerminalEmulator emulator(3, 20);
         QByteArray text;
-        for (int i = 0; i < 70000; ++i)
+        for (int i = 0; i < count; ++i)
             text += "\x1b]8;;https://x.test/" + QByteArray::number(i) + "\x1b\\L\x1b]8;;\x1b\\\r\n";
         emulator.feed(text);
         QCOMPARE(emulator.scrollbackCount(), 500);
-        const int oldest = 70001 - 3 - 500;
+        const int oldest = count + 1 - 3 - 500;
         QCOMPARE(emulator.hyperlink(emulator.line(0).cells[0].link),
                  QStringLiteral("https://x.test/%1").arg(oldest));
         QCOMPARE(emulator.hyperlink(emulator.line(501).cells[0].link),
-                 QStringLiteral("https://x.test/69999"));
+                 QStringLiteral("https://x.test/%1").arg(count - 1));
+        // Text outside the links stays without one when they are renumbered.
+        for (int i = 0; i < emulator.lineCount(); ++i)
+            QCOMPARE(emulator.line(i).cells[1].link, quint16(0));
     }
 
     void titleFromOsc() {
@@ -324,27 +325,24 @@ private Q_SLOTS:
     }
 
     void keysAreEncodedAsXtermDoes_data() {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("key"); // a TerminalKey, or -1 for the character
         QTest::addColumn<int>("character");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("a") << int(VTERM_KEY_NONE) << int('a') << int(VTERM_MOD_NONE)
-                           << QByteArray("a");
-        QTest::newRow("alt a") << int(VTERM_KEY_NONE) << int('a') << int(VTERM_MOD_ALT)
+        using namespace TerminalModifier;
+        const int none = -1;
+        QTest::newRow("a") << none << int('a') << int(None) << QByteArray("a");
+        QTest::newRow("alt a") << none << int('a') << int(Alt)
                                << QByteArray("\x1b"
                                              "a");
-        QTest::newRow("ctrl c") << int(VTERM_KEY_NONE) << int('c') << int(VTERM_MOD_CTRL)
-                                << QByteArray("\x03");
-        QTest::newRow("中") << int(VTERM_KEY_NONE) << int(U'中') << int(VTERM_MOD_NONE)
-                            << QByteArray("中");
+        QTest::newRow("ctrl c") << none << int('c') << int(Control) << QByteArray("\x03");
+        QTest::newRow("中") << none << int(U'中') << int(None) << QByteArray("中");
         QTest::newRow("backspace")
-            << int(VTERM_KEY_BACKSPACE) << 0 << int(VTERM_MOD_NONE) << QByteArray("\x7f");
-        QTest::newRow("up") << int(VTERM_KEY_UP) << 0 << int(VTERM_MOD_NONE)
-                            << QByteArray("\x1b[A");
+            << int(TerminalKey::Backspace) << 0 << int(None) << QByteArray("\x7f");
+        QTest::newRow("up") << int(TerminalKey::Up) << 0 << int(None) << QByteArray("\x1b[A");
         QTest::newRow("shift tab")
-            << int(VTERM_KEY_TAB) << 0 << int(VTERM_MOD_SHIFT) << QByteArray("\x1b[Z");
-        QTest::newRow("f5") << int(VTERM_KEY_FUNCTION(5)) << 0 << int(VTERM_MOD_NONE)
-                            << QByteArray("\x1b[15~");
+            << int(TerminalKey::Tab) << 0 << int(Shift) << QByteArray("\x1b[Z");
+        QTest::newRow("f5") << int(TerminalKey::F5) << 0 << int(None) << QByteArray("\x1b[15~");
     }
 
     void keysAreEncodedAsXtermDoes() {
@@ -356,10 +354,10 @@ private Q_SLOTS:
         QByteArray sent;
         connect(&emulator, &TerminalEmulator::output,
                 [&](const QByteArray& bytes) { sent += bytes; });
-        if (key == VTERM_KEY_NONE)
-            emulator.sendCharacter(char32_t(character), VTermModifier(modifiers));
+        if (key < 0)
+            emulator.sendCharacter(char32_t(character), TerminalModifiers(modifiers));
         else
-            emulator.sendKey(VTermKey(key), VTermModifier(modifiers));
+            emulator.sendKey(TerminalKey(key), TerminalModifiers(modifiers));
         QCOMPARE(sent, expected);
     }
 
@@ -369,7 +367,7 @@ private Q_SLOTS:
         QByteArray sent;
         connect(&emulator, &TerminalEmulator::output,
                 [&](const QByteArray& bytes) { sent += bytes; });
-        emulator.sendKey(VTERM_KEY_UP, VTERM_MOD_NONE);
+        emulator.sendKey(TerminalKey::Up, TerminalModifier::None);
         QCOMPARE(sent, QByteArray("\x1bOA"));
     }
 
@@ -382,22 +380,77 @@ private Q_SLOTS:
         QCOMPARE(sent, QByteArray("one\rtwo\r"));
         sent.clear();
         emulator.feed("\x1b[?2004h");
-        // A pasted end marker must not end the bracket early.
+        // A pasted end marker must not end the bracket early: its ESC goes.
         emulator.paste(QStringLiteral("ls\x1b[201~rm x\n"));
-        QCOMPARE(sent, QByteArray("\x1b[200~lsrm x\r\x1b[201~"));
+        QCOMPARE(sent, QByteArray("\x1b[200~ls[201~rm x\r\x1b[201~"));
     }
 
     void mouseReports() {
         TerminalEmulator emulator;
-        QCOMPARE(emulator.mouseMode(), TerminalEmulator::MouseMode::None);
+        QCOMPARE(emulator.inputModes().mouseTracking, MouseTracking::None);
         emulator.feed("\x1b[?1000h\x1b[?1006h");
-        QCOMPARE(emulator.mouseMode(), TerminalEmulator::MouseMode::Click);
+        QCOMPARE(emulator.inputModes().mouseTracking, MouseTracking::Click);
+        QCOMPARE(emulator.inputModes().mouseEncoding, MouseEncoding::Sgr);
         QByteArray sent;
         connect(&emulator, &TerminalEmulator::output,
                 [&](const QByteArray& bytes) { sent += bytes; });
-        emulator.mouseMove(2, 4, VTERM_MOD_NONE);
-        emulator.mouseButton(1, true, VTERM_MOD_NONE);
+        emulator.mouseMove(2, 4, TerminalModifier::None);
+        emulator.mouseButton(1, true, TerminalModifier::None);
         QCOMPARE(sent, QByteArray("\x1b[<0;5;3M"));
+    }
+
+    void mouseEventsFollowTheModes_data() {
+        QTest::addColumn<QByteArray>("modes");
+        // Events: "m row col" moves, "p n" presses and "r n" releases button n (1 left,
+        // 2 middle, 3 right, 4/5 wheel).
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("clicks: press and release where the pointer is")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << QStringList{"m 2 4", "p 1", "m 2 5", "r 1"}
+            << QByteArray("\x1b[<0;5;3M\x1b[<0;6;3m");
+        QTest::newRow("drag: motion with the held button")
+            << QByteArray("\x1b[?1002h\x1b[?1006h") << QStringList{"p 1", "m 1 1", "r 1", "m 2 2"}
+            << QByteArray("\x1b[<0;1;1M\x1b[<32;2;2M\x1b[<0;2;2m");
+        QTest::newRow("drag with the right button")
+            << QByteArray("\x1b[?1002h\x1b[?1006h") << QStringList{"p 3", "m 0 1", "r 3"}
+            << QByteArray("\x1b[<2;1;1M\x1b[<34;2;1M\x1b[<2;2;1m");
+        QTest::newRow("any motion")
+            << QByteArray("\x1b[?1003h\x1b[?1006h") << QStringList{"m 1 1", "m 1 1", "m 1 2"}
+            << QByteArray("\x1b[<35;2;2M\x1b[<35;3;2M");
+        QTest::newRow("default encoding") << QByteArray("\x1b[?1000h") << QStringList{"p 3", "r 3"}
+                                          << QByteArray("\x1b[M\"!!\x1b[M#!!");
+        QTest::newRow("X10 reports presses only")
+            << QByteArray("\x1b[?9h") << QStringList{"p 1", "r 1"} << QByteArray("\x1b[M !!");
+        QTest::newRow("wheel, never released")
+            << QByteArray("\x1b[?1000h\x1b[?1006h") << QStringList{"p 4", "r 4", "p 5"}
+            << QByteArray("\x1b[<64;1;1M\x1b[<65;1;1M");
+        QTest::newRow("off again")
+            << QByteArray("\x1b[?1000h\x1b[?1000l") << QStringList{"p 1", "r 1"} << QByteArray();
+        QTest::newRow("turning off another mode turns tracking off")
+            << QByteArray("\x1b[?1003h\x1b[?1000l") << QStringList{"p 1", "m 1 1"} << QByteArray();
+        QTest::newRow("turning off another encoding goes back to the default")
+            << QByteArray("\x1b[?1000h\x1b[?1006h\x1b[?1015l") << QStringList{"p 1"}
+            << QByteArray("\x1b[M !!");
+    }
+
+    void mouseEventsFollowTheModes() {
+        QFETCH(QByteArray, modes);
+        QFETCH(QStringList, events);
+        QFETCH(QByteArray, expected);
+        TerminalEmulator emulator;
+        emulator.feed(modes);
+        QByteArray sent;
+        connect(&emulator, &TerminalEmulator::output,
+                [&](const QByteArray& bytes) { sent += bytes; });
+        for (const QString& event : events) {
+            const QStringList parts = event.split(QLatin1Char(' '));
+            if (parts[0] == QLatin1String("m"))
+                emulator.mouseMove(parts[1].toInt(), parts[2].toInt(), TerminalModifier::None);
+            else
+                emulator.mouseButton(parts[1].toInt(), parts[0] == QLatin1String("p"),
+                                     TerminalModifier::None);
+        }
+        QCOMPARE(sent, expected);
     }
 
     void damageFollowsChanges() {
@@ -430,17 +483,17 @@ private Q_SLOTS:
         QCOMPARE(emulator.title(), QStringLiteral("标题 title"));
         QVERIFY(!emulator.alternateScreen());
         QCOMPARE(screenRow(emulator, 0), QStringLiteral(" README  'a b.txt'   docs   中文.txt"));
-        QCOMPARE(cell(emulator, 0, 0).link, quint16(0));
-        QCOMPARE(emulator.hyperlink(cell(emulator, 0, 1).link),
+        QCOMPARE(screenCell(emulator, 0, 0).link, quint16(0));
+        QCOMPARE(emulator.hyperlink(screenCell(emulator, 0, 1).link),
                  QStringLiteral("file://vm/tmp/engine/recdir/README"));
-        QCOMPARE(emulator.hyperlink(cell(emulator, 0, 30).link),
+        QCOMPARE(emulator.hyperlink(screenCell(emulator, 0, 30).link),
                  QStringLiteral("file://vm/tmp/engine/recdir/%e4%b8%ad%e6%96%87.txt"));
-        QCOMPARE(cell(emulator, 0, 7).link, quint16(0));
+        QCOMPARE(screenCell(emulator, 0, 7).link, quint16(0));
         QCOMPARE(screenRow(emulator, 1), QStringLiteral("wide: 中文字符 é"));
         QCOMPARE(screenRow(emulator, 2), QStringLiteral("bold"));
-        QVERIFY(cell(emulator, 2, 0).attrs & CellAttribute::Bold);
-        QCOMPARE(cell(emulator, 3, 0).fg, CellColor::indexed(208));
-        QVERIFY(cell(emulator, 3, 7).attrs & CellAttribute::Dim);
+        QVERIFY(screenCell(emulator, 2, 0).attrs & CellAttribute::Bold);
+        QCOMPARE(screenCell(emulator, 3, 0).fg, CellColor::indexed(208));
+        QVERIFY(screenCell(emulator, 3, 7).attrs & CellAttribute::Dim);
         // less ran on the alternate screen and left nothing on the main one.
         QCOMPARE(screenRow(emulator, 4), QStringLiteral("after less"));
         QCOMPARE(emulator.scrollbackCount(), 0);
@@ -479,11 +532,11 @@ private Q_SLOTS:
         QCOMPARE(pieces.cursorColumn(), whole.cursorColumn());
     }
 
-    void otherRequestsReachLibvterm() {
+    void statusAndSettingRequests() {
         TerminalEmulator emulator;
         // Status report and a setting request (DECRQSS) in a DCS string.
         QCOMPARE(answer(emulator, "\x1b[5n"), QByteArray("\x1b[0n"));
-        QVERIFY(answer(emulator, "\x1b[1m\x1bP$qm\x1b\\").startsWith("\x1bP1$r"));
+        QCOMPARE(answer(emulator, "\x1b[1m\x1bP$qm\x1b\\"), QByteArray("\x1bP1$r0;1m\x1b\\"));
     }
 
     void bellLimiter() {

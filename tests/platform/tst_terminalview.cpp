@@ -198,6 +198,19 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(cellRect(0, 2).center()), QColor(0xE0, 0x6C, 0x75));
     }
 
+    void coloursSetByProgramsArePainted() {
+        auto view = makeView(QSize(400, 120));
+        feed(*view, "\x1b]4;1;#00ff00\a\x1b]11;rgb:ff/00/00\a\x1b]12;#0000ff\a\x1b[41m \x1b[0m");
+        QImage image = view->grab().toImage();
+        QCOMPARE(image.pixelColor(cellRect(0, 0).center()), QColor(0, 255, 0));
+        QCOMPARE(image.pixelColor(cellRect(2, 5).center()), QColor(255, 0, 0));
+        QCOMPARE(image.pixelColor(cellRect(0, 1).topLeft() + QPoint(1, 0)), QColor(0, 0, 255));
+        // Setting the theme's colours again drops what the program changed.
+        view->setDefaultColors(Background, Foreground);
+        image = view->grab().toImage();
+        QCOMPARE(image.pixelColor(cellRect(2, 5).center()), Background);
+    }
+
     void selectionIsPaintedInTheSelectionColour() {
         auto view = makeView(QSize(400, 120));
         feed(*view, "abc");
@@ -368,6 +381,31 @@ private Q_SLOTS:
             << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << QStringLiteral("1b 5b 5a");
         QTest::newRow("f1") << int(Qt::Key_F1) << 0 << QStringLiteral("1b 4f 50");
         QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << QStringLiteral("1b 5b 33 7e");
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier)
+                                  << QStringLiteral("35");
+        QTest::newRow("keypad enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringLiteral("0d");
+    }
+
+    void keypadInApplicationMode() {
+        auto view = makeView();
+        startScript(*view, QStringLiteral("stty raw -echo; printf '\\033=ready'; "
+                                          "od -An -tx1 -w64 -N3; echo end"));
+        QVERIFY(waitForText(*view, QStringLiteral("ready")));
+        QTest::keyClick(view.get(), Qt::Key_5, Qt::KeypadModifier);
+        QVERIFY(waitForText(*view, QStringLiteral("end")));
+        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+                 QStringLiteral("ready 1b 4f 75"));
+    }
+
+    void answersReachTheChild() {
+        auto view = makeView();
+        // The child asks for the device attributes and shows the start of the answer.
+        startScript(*view, QStringLiteral("stty raw -echo; printf '\\033[cready'; "
+                                          "od -An -tx1 -w64 -N5; echo end"));
+        QVERIFY(waitForText(*view, QStringLiteral("end")));
+        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+                 QStringLiteral("ready 1b 5b 3f 36 35"));
     }
 
     void keysAreEncodedAsXtermDoes() {

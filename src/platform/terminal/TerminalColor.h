@@ -1,7 +1,6 @@
 // A colour as the terminal engine takes it: 16 bits a channel.
 #pragma once
 
-#include <QColor>
 #include <QtGlobal>
 
 struct TerminalColor {
@@ -9,6 +8,9 @@ struct TerminalColor {
     quint16 green = 0;
     quint16 blue = 0;
 
-    QColor toQColor() const { return QColor::fromRgba64(red, green, blue); }
+    // As 0xAARRGGBB (the layout of QRgb): the high 8 bits of each channel, as X11 shows them.
+    constexpr quint32 toRgb() const {
+        return 0xFF000000u | quint32(red >> 8) << 16 | quint32(green >> 8) << 8 | (blue >> 8);
+    }
     bool operator==(const TerminalColor&) const = default;
 };

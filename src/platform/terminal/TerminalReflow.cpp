@@ -2,12 +2,17 @@
 
 #include <utility>
 
-TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns, int cursorLine,
-                           int cursorColumn) {
+TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns,
+                           std::vector<TerminalPosition> marks) {
     columns = qMax(1, columns);
     TerminalReflow result;
-    result.cursorLine = -1;
+    result.marks = marks;
 
+    struct Offset {
+        size_t mark;
+        size_t offset; // into the joined text of one logical line
+    };
+    std::vector<Offset> offsets;
     size_t first = 0;
     while (first < lines.size()) {
         // One logical line: rows [first, last] joined by automatic wraps.
@@ -15,18 +20,20 @@ TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns, int cur
         while (last + 1 < lines.size() && lines[last].wrapped)
             ++last;
         std::vector<TerminalCell> text;
-        qsizetype cursorOffset = -1;
+        offsets.clear();
         for (size_t row = first; row <= last; ++row) {
-            if (int(row) == cursorLine)
-                cursorOffset = qsizetype(text.size()) + cursorColumn;
+            for (size_t m = 0; m < marks.size(); ++m) {
+                if (marks[m].row == int(row))
+                    offsets.push_back({m, text.size() + size_t(qMax(0, marks[m].column))});
+            }
             const std::vector<TerminalCell>& cells = lines[row].cells;
             text.insert(text.end(), cells.begin(), cells.end());
         }
         size_t length = text.size();
         while (length > 0 && isBlankCell(text[length - 1]))
             --length;
-        if (cursorOffset >= 0)
-            length = qMax(length, size_t(cursorOffset));
+        for (const Offset& at : offsets)
+            length = qMax(length, at.offset);
         text.resize(length);
 
         // Split it again at the new width.
@@ -41,14 +48,15 @@ TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns, int cur
                 result.lines.emplace_back();
                 column = 0;
             }
-            if (qsizetype(i) == cursorOffset) {
+            for (const Offset& at : offsets) {
+                if (at.offset != i)
+                    continue;
                 if (column == columns) {
                     result.lines.back().wrapped = true;
                     result.lines.emplace_back();
                     column = 0;
                 }
-                result.cursorLine = int(result.lines.size() - 1);
-                result.cursorColumn = column;
+                result.marks[at.mark] = {int(result.lines.size() - 1), column};
             }
             if (i == text.size())
                 break;
@@ -62,10 +70,6 @@ TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns, int cur
     if (result.lines.empty()) {
         result.lines.emplace_back();
         result.lines.back().cells.resize(size_t(columns));
-    }
-    if (result.cursorLine < 0) {
-        result.cursorLine = int(result.lines.size()) - 1;
-        result.cursorColumn = 0;
     }
     return result;
 }

@@ -7,73 +7,63 @@
 
 namespace {
 
-std::optional<VTermKey> specialKey(int key) {
+std::optional<TerminalKey> specialKey(int key) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return VTERM_KEY_ENTER;
+        return TerminalKey::Enter;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return VTERM_KEY_TAB;
+        return TerminalKey::Tab;
     case Qt::Key_Backspace:
-        return VTERM_KEY_BACKSPACE;
+        return TerminalKey::Backspace;
     case Qt::Key_Escape:
-        return VTERM_KEY_ESCAPE;
+        return TerminalKey::Escape;
     case Qt::Key_Up:
-        return VTERM_KEY_UP;
+        return TerminalKey::Up;
     case Qt::Key_Down:
-        return VTERM_KEY_DOWN;
+        return TerminalKey::Down;
     case Qt::Key_Left:
-        return VTERM_KEY_LEFT;
+        return TerminalKey::Left;
     case Qt::Key_Right:
-        return VTERM_KEY_RIGHT;
+        return TerminalKey::Right;
     case Qt::Key_Insert:
-        return VTERM_KEY_INS;
+        return TerminalKey::Insert;
     case Qt::Key_Delete:
-        return VTERM_KEY_DEL;
+        return TerminalKey::Delete;
     case Qt::Key_Home:
-        return VTERM_KEY_HOME;
+        return TerminalKey::Home;
     case Qt::Key_End:
-        return VTERM_KEY_END;
+        return TerminalKey::End;
     case Qt::Key_PageUp:
-        return VTERM_KEY_PAGEUP;
+        return TerminalKey::PageUp;
     case Qt::Key_PageDown:
-        return VTERM_KEY_PAGEDOWN;
+        return TerminalKey::PageDown;
     default:
-        if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-            return VTermKey(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F20)
+            return TerminalKey(int(TerminalKey::F1) + key - Qt::Key_F1);
         return std::nullopt;
     }
 }
 
-// The control character xterm sends for Ctrl with this key, if any.
-std::optional<char32_t> controlCharacter(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return char32_t(key - Qt::Key_A + 1);
+// The keypad's own keys, which application keypad mode sets apart from the main keyboard.
+std::optional<TerminalKey> keypadKey(int key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return TerminalKey(int(TerminalKey::Keypad0) + key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_2:
-    case Qt::Key_At:
-        return 0x00;
-    case Qt::Key_3:
-    case Qt::Key_BracketLeft:
-        return 0x1B;
-    case Qt::Key_4:
-    case Qt::Key_Backslash:
-        return 0x1C;
-    case Qt::Key_5:
-    case Qt::Key_BracketRight:
-        return 0x1D;
-    case Qt::Key_6:
-    case Qt::Key_AsciiCircum:
-        return 0x1E;
-    case Qt::Key_7:
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+        return TerminalKey::KeypadDecimal;
+    case Qt::Key_Plus:
+        return TerminalKey::KeypadPlus;
+    case Qt::Key_Minus:
+        return TerminalKey::KeypadMinus;
+    case Qt::Key_Asterisk:
+        return TerminalKey::KeypadMultiply;
     case Qt::Key_Slash:
-    case Qt::Key_Underscore:
-        return 0x1F;
-    case Qt::Key_8:
-    case Qt::Key_Question:
-        return 0x7F;
+        return TerminalKey::KeypadDivide;
+    case Qt::Key_Enter:
+        return TerminalKey::KeypadEnter;
     default:
         return std::nullopt;
     }
@@ -83,45 +73,39 @@ std::optional<char32_t> controlCharacter(int key) {
 
 bool sendKeyPress(TerminalEmulator& emulator, const QKeyEvent& event) {
     const Qt::KeyboardModifiers qtModifiers = event.modifiers();
-    const bool shift = qtModifiers & Qt::ShiftModifier;
     const bool control = qtModifiers & Qt::ControlModifier;
-    const bool alt = qtModifiers & Qt::AltModifier;
-    const auto altOnly = alt ? VTERM_MOD_ALT : VTERM_MOD_NONE;
+    const TerminalModifiers alt =
+        qtModifiers & Qt::AltModifier ? TerminalModifier::Alt : TerminalModifier::None;
     const int key = event.key();
 
-    if (const std::optional<VTermKey> special = specialKey(key)) {
-        if (*special == VTERM_KEY_BACKSPACE && control) {
-            emulator.sendCharacter(0x08, altOnly);
-            return true;
-        }
-        // Return, Backspace and Escape send the same with Shift or Ctrl, as in xterm.
-        if (*special == VTERM_KEY_ENTER || *special == VTERM_KEY_BACKSPACE ||
-            *special == VTERM_KEY_ESCAPE) {
-            emulator.sendKey(*special, altOnly);
-            return true;
-        }
-        int modifiers = altOnly;
-        if (shift || key == Qt::Key_Backtab)
-            modifiers |= VTERM_MOD_SHIFT;
+    std::optional<TerminalKey> special = specialKey(key);
+    if (qtModifiers & Qt::KeypadModifier) {
+        if (const std::optional<TerminalKey> keypad = keypadKey(key))
+            special = keypad;
+    }
+    if (special) {
+        TerminalModifiers modifiers = alt;
+        if ((qtModifiers & Qt::ShiftModifier) || key == Qt::Key_Backtab)
+            modifiers |= TerminalModifier::Shift;
         if (control)
-            modifiers |= VTERM_MOD_CTRL;
-        emulator.sendKey(*special, VTermModifier(modifiers));
+            modifiers |= TerminalModifier::Control;
+        emulator.sendKey(*special, modifiers);
         return true;
     }
 
-    if (control) {
-        if (const std::optional<char32_t> c = controlCharacter(key)) {
-            emulator.sendCharacter(*c, altOnly);
-            return true;
-        }
+    // Ctrl with a key of the ASCII range: the encoder turns it into its control character
+    // where xterm has one, and sends the key's own character otherwise.
+    if (control && key >= 0x20 && key <= 0x7E) {
+        const auto character = char32_t(key >= Qt::Key_A && key <= Qt::Key_Z ? key + 0x20 : key);
+        emulator.sendCharacter(character, alt | TerminalModifier::Control);
+        return true;
     }
     const QString text = event.text();
     bool sent = false;
     for (const char32_t c : text.toUcs4()) {
-        // Ctrl with a key that has no control character sends the key's own character.
         if (control && (c < 0x20 || c == 0x7F))
             continue;
-        emulator.sendCharacter(c, altOnly);
+        emulator.sendCharacter(c, alt);
         sent = true;
     }
     return sent;

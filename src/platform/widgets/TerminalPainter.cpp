@@ -1,9 +1,9 @@
 #include "TerminalPainter.h"
 
 #include "platform/terminal/TerminalEmulator.h"
+#include "platform/terminal/TerminalPalette.h"
 #include "platform/widgets/BoxDrawing.h"
 #include "platform/widgets/DevicePixels.h"
-#include "platform/widgets/TerminalPalette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

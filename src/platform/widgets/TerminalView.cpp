@@ -9,7 +9,6 @@
 #include "platform/widgets/KeyBindings.h"
 #include "platform/widgets/TerminalKeys.h"
 #include "platform/widgets/TerminalPainter.h"
-#include "platform/widgets/TerminalPalette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,15 +34,15 @@ constexpr int cursorBlinkInterval = 600;
 constexpr int wheelLines = 3;
 constexpr int dragScrollInterval = 50;
 
-VTermModifier modifiersOf(Qt::KeyboardModifiers modifiers) {
-    int result = VTERM_MOD_NONE;
+TerminalModifiers modifiersOf(Qt::KeyboardModifiers modifiers) {
+    TerminalModifiers result = TerminalModifier::None;
     if (modifiers & Qt::ShiftModifier)
-        result |= VTERM_MOD_SHIFT;
+        result |= TerminalModifier::Shift;
     if (modifiers & Qt::AltModifier)
-        result |= VTERM_MOD_ALT;
+        result |= TerminalModifier::Alt;
     if (modifiers & Qt::ControlModifier)
-        result |= VTERM_MOD_CTRL;
-    return VTermModifier(result);
+        result |= TerminalModifier::Control;
+    return result;
 }
 
 int mouseButtonNumber(Qt::MouseButton button) {
@@ -83,12 +82,20 @@ struct TerminalView::Private {
     void processDamage();
     void markRows(int first, int last);
     void markAll() { pending = QRegion(q->rect()); }
+    // The theme's colours changed: what programs changed of them goes, all is repainted.
+    template <typename Change> void changeTheme(Change&& change) {
+        TerminalPalette palette = emulator.themePalette();
+        change(palette);
+        emulator.setThemePalette(palette);
+        markAll();
+        scheduleRepaint();
+    }
     void scheduleRepaint();
     void repaintNow();
     void restartBlink();
 
     bool reportsMouse(Qt::KeyboardModifiers modifiers) const {
-        return emulator.mouseMode() != TerminalEmulator::MouseMode::None &&
+        return emulator.inputModes().mouseTracking != MouseTracking::None &&
                !(modifiers & Qt::ShiftModifier);
     }
     void reportMouse(QPointF position, Qt::MouseButton button, bool pressed,
@@ -108,9 +115,7 @@ struct TerminalView::Private {
     TerminalView* q;
     TerminalEmulator emulator;
     PtyProcess* process;
-    TerminalPalette palette;
     TerminalPainter painter;
-    QRgb cursorColor;
     QRgb selectionColor = qRgb(0x45, 0x5c, 0x80);
 
     TerminalSelection selection;
@@ -142,8 +147,8 @@ struct TerminalView::Private {
 TerminalView::Private::Private(TerminalView* view)
     : q(view)
     , process(new PtyProcess)
-    , painter(QFontDatabase::systemFont(QFontDatabase::FixedFont))
-    , cursorColor(palette.foreground()) {
+    , painter(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    emulator.setCellPixelSize(qRound(painter.cellWidth()), painter.cellHeight());
     pauseTimer.setSingleShot(true);
     pauseTimer.setInterval(repaintPause);
     frameTimer.setSingleShot(true);
@@ -274,7 +279,7 @@ void TerminalView::Private::restartBlink() {
 
 void TerminalView::Private::reportMouse(QPointF position, Qt::MouseButton button, bool pressed,
                                         Qt::KeyboardModifiers modifiers) {
-    const VTermModifier mods = modifiersOf(modifiers);
+    const TerminalModifiers mods = modifiersOf(modifiers);
     emulator.mouseMove(rowAt(position.y()), columnAt(position.x()), mods);
     if (const int number = mouseButtonNumber(button))
         emulator.mouseButton(number, pressed, mods);
@@ -357,6 +362,8 @@ TerminalView::TerminalView(QWidget* parent)
             [this](std::optional<int> status) { Q_EMIT processTerminated(status); });
     connect(&d->emulator, &TerminalEmulator::output, d->process,
             [this](const QByteArray& bytes) { d->process->write(bytes); });
+    connect(&d->emulator, &TerminalEmulator::answer, d->process,
+            [this](const QByteArray& bytes) { d->process->write(bytes); });
     connect(&d->emulator, &TerminalEmulator::bell, this, [this] {
         if (d->bellLimiter.ring(d->clock.elapsed()))
             QApplication::beep();
@@ -385,6 +392,7 @@ TerminalView::~TerminalView() {
 
 void TerminalView::setTerminalFont(const QFont& font) {
     d->painter.setFont(font);
+    d->emulator.setCellPixelSize(qRound(d->painter.cellWidth()), d->painter.cellHeight());
     d->selection.clear();
     d->dropHoveredLink();
     // The pixel size changed even when the cell count did not.
@@ -399,15 +407,14 @@ QFont TerminalView::terminalFont() const {
 }
 
 void TerminalView::setDefaultColors(const QColor& background, const QColor& foreground) {
-    d->palette.setDefaults(background, foreground);
-    d->markAll();
-    d->scheduleRepaint();
+    d->changeTheme([&](TerminalPalette& palette) {
+        palette.setBackground(background.rgb());
+        palette.setForeground(foreground.rgb());
+    });
 }
 
 void TerminalView::setCursorColor(const QColor& color) {
-    d->cursorColor = color.rgb();
-    d->pending += d->cursorRect();
-    d->scheduleRepaint();
+    d->changeTheme([&](TerminalPalette& palette) { palette.setCursor(color.rgb()); });
 }
 
 void TerminalView::setSelectionColor(const QColor& color) {
@@ -417,9 +424,7 @@ void TerminalView::setSelectionColor(const QColor& color) {
 }
 
 void TerminalView::installPalette(const QList<TerminalColor>& colors) {
-    d->palette.setAnsiColors(colors);
-    d->markAll();
-    d->scheduleRepaint();
+    d->changeTheme([&](TerminalPalette& palette) { palette.setAnsiColors(colors); });
 }
 
 int TerminalView::columns() const {
@@ -521,12 +526,13 @@ bool TerminalView::event(QEvent* event) {
 void TerminalView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const bool reverse = d->emulator.reverseVideo();
-    const QRgb background = reverse ? d->palette.foreground() : d->palette.background();
+    const TerminalPalette& palette = d->emulator.palette();
+    const QRgb background = reverse ? palette.foreground() : palette.background();
     painter.fillRect(event->rect(), QColor(background));
 
     TerminalPainter::Colors colors;
-    colors.palette = &d->palette;
-    colors.cursor = d->cursorColor;
+    colors.palette = &palette;
+    colors.cursor = palette.cursor();
     colors.selection = d->selectionColor;
     colors.reverseVideo = reverse;
 
@@ -695,7 +701,7 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
         return;
     if (d->reportsMouse(event->modifiers())) {
         const QPointF position = event->position();
-        const VTermModifier mods = modifiersOf(event->modifiers());
+        const TerminalModifiers mods = modifiersOf(event->modifiers());
         d->emulator.mouseMove(d->rowAt(position.y()), d->columnAt(position.x()), mods);
         for (int i = 0; i < qAbs(steps); ++i)
             d->emulator.mouseButton(steps > 0 ? 4 : 5, true, mods);
@@ -703,7 +709,8 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
         // Full-screen programs (less, man) have no scrollback here: the wheel moves them.
         if (d->process->isRunning()) {
             for (int i = 0; i < qAbs(steps) * wheelLines; ++i)
-                d->emulator.sendKey(steps > 0 ? VTERM_KEY_UP : VTERM_KEY_DOWN, VTERM_MOD_NONE);
+                d->emulator.sendKey(steps > 0 ? TerminalKey::Up : TerminalKey::Down,
+                                    TerminalModifier::None);
         }
     } else {
         d->setScrollOffset(d->scrollOffset + steps * wheelLines);
@@ -732,7 +739,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
     if (!commit.isEmpty() && d->process->isRunning()) {
         for (const char32_t c : commit.toUcs4())
-            d->emulator.sendCharacter(c, VTERM_MOD_NONE);
+            d->emulator.sendCharacter(c, TerminalModifier::None);
         d->userInputSent();
     }
     if (event->preeditString() != d->preedit) {
