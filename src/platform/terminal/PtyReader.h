@@ -1,8 +1,12 @@
 // Reads a pseudo-terminal's master on a thread of its own, so the kernel's reads run beside
 // the parsing on the main thread instead of before it.
 //
-// What it read waits in a bounded queue; while the queue is full it reads nothing more, and
-// the child is held back by the full terminal as it would be without the thread.
+// It reads whatever is available straight into large blocks and hands them over without
+// copying them again. The main thread is woken once per batch: no new wake while one is
+// still untaken. While the main thread has not taken what was handed over, the reader does
+// not wait on the terminal for more: the kernel gathers the child's small writes meanwhile,
+// and the next read takes them at once. What was read waits in a bounded queue; while the
+// queue is full nothing more is read, and the child is held back by the full terminal.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +19,7 @@
 
 class PtyReader {
 public:
-    // `wake` runs on the reader thread when bytes arrive in an empty queue.
+    // `wake` runs on the reader thread when bytes arrive and no earlier wake is untaken.
     PtyReader(int master, std::function<void()> wake);
     ~PtyReader();
 
@@ -23,7 +27,8 @@ public:
     // descriptor stays open.
     void stop();
 
-    // The oldest bytes read, in blocks of at most 64 KiB; empty when none are waiting.
+    // The oldest bytes read, in blocks of at most 64 KiB. Empty when none are waiting; that
+    // empty answer also takes the wake, so bytes read afterwards wake the main thread again.
     QByteArray take();
 
 private:
@@ -33,9 +38,9 @@ private:
     int stop_;
     std::function<void()> wake_;
     std::mutex mutex_;
-    std::condition_variable roomFreed_;
+    std::condition_variable taken_;
     std::deque<QByteArray> blocks_;
-    qsizetype queued_ = 0;
+    bool wakePending_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };
