@@ -1,13 +1,16 @@
 #include "KelvoTest.h"
 
+#include "platform/terminal/ChildReaper.h"
 #include "platform/terminal/PtyProcess.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <csignal>
 #include <memory>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,23 @@ bool isGone(pid_t pid) {
     return reaped && ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
+// Reaped by someone else: no process, not even a zombie, has the pid. Reaps nothing itself.
+bool isReaped(pid_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+// Alive and not a zombie, from /proc/<pid>/stat's state field.
+bool isAlive(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName > 0 && line.size() > afterName + 2 && line.at(afterName + 2) != 'Z';
+}
+
+const QString StubbornScript = QStringLiteral("trap '' TERM HUP; echo ready; exec sleep 100");
+
 // A signal mask line of /proc/<pid>/status, bit n - 1 standing for signal n.
 quint64 statusMask(const QByteArray& status, const QByteArray& field) {
     for (const QByteArray& line : status.split('\n')) {
@@ -97,9 +117,10 @@ private Q_SLOTS:
     void startRefusedWhileRunning();
     void restartAfterFinish();
     void signalsResetInChild();
-    void destroyingKillsStubbornChild();
+    void destroyingKillsStubbornChildWithoutWaiting();
     void destroyingHangsUpTheTerminal();
     void destroyingAfterExitBeforeReport();
+    void quittingEndsEveryStubbornChild();
     void workingDirectory_data();
     void workingDirectory();
 };
@@ -368,13 +389,16 @@ void PtyProcessTest::signalsResetInChild() {
     QVERIFY(!interrupt.output.contains("survived"));
 }
 
-void PtyProcessTest::destroyingKillsStubbornChild() {
+void PtyProcessTest::destroyingKillsStubbornChildWithoutWaiting() {
     Run run;
-    QVERIFY(run.startScript(QStringLiteral("trap '' TERM HUP; echo ready; exec sleep 100")));
+    QVERIFY(run.startScript(StubbornScript));
     QVERIFY(run.waitForOutput("ready"));
     const pid_t pid = run.process->pid();
     run.process.reset();
-    QVERIFY(isGone(pid));
+    // Returned while the child, deaf to SIGTERM and the hangup, still lives: no grace
+    // period was waited for here.
+    QVERIFY(isAlive(pid));
+    QVERIFY(QTest::qWaitFor([pid] { return isReaped(pid); }, 10000));
     QCoreApplication::processEvents();
     QCOMPARE(run.finishCount, 0);
 }
@@ -389,7 +413,7 @@ void PtyProcessTest::destroyingHangsUpTheTerminal() {
     QVERIFY(run.waitForOutput("ready"));
     const pid_t pid = run.process->pid();
     run.process.reset();
-    QVERIFY(isGone(pid));
+    QVERIFY(QTest::qWaitFor([pid] { return isReaped(pid); }, 10000));
     QFile file(marker);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("hup\n"));
@@ -403,9 +427,22 @@ void PtyProcessTest::destroyingAfterExitBeforeReport() {
     // Wait for the exit without reaping, so the report is still on its way.
     QCOMPARE(::waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);
     run.process.reset();
-    QVERIFY(isGone(pid));
+    QVERIFY(QTest::qWaitFor([pid] { return isReaped(pid); }, 10000));
     QCoreApplication::processEvents();
     QCOMPARE(run.finishCount, 0);
+}
+
+void PtyProcessTest::quittingEndsEveryStubbornChild() {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 3; ++i) {
+        Run run;
+        QVERIFY(run.startScript(StubbornScript));
+        QVERIFY(run.waitForOutput("ready"));
+        pids.push_back(run.process->pid());
+    }
+    ChildReaper::waitForAll();
+    for (const pid_t pid : pids)
+        QVERIFY(isReaped(pid));
 }
 
 void PtyProcessTest::workingDirectory_data() {

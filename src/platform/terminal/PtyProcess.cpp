@@ -1,5 +1,6 @@
 #include "platform/terminal/PtyProcess.h"
 
+#include "platform/terminal/ChildReaper.h"
 #include "platform/terminal/PtyReader.h"
 
 #include <QElapsedTimer>
@@ -9,18 +10,14 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,7 +29,6 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 constexpr qsizetype ReadBudgetBytes = 1024 * 1024;
 constexpr qint64 ReadBudgetMs = 8;
 constexpr qint64 DrainMs = 500;
-constexpr auto KillGrace = std::chrono::milliseconds(500);
 
 winsize toWinsize(const WindowSize& size) {
     const auto clamp = [](int v) { return static_cast<unsigned short>(qBound(0, v, 0xFFFF)); };
@@ -62,27 +58,10 @@ private:
     std::vector<char*> pointers_;
 };
 
-bool reap(pid_t pid, int* status) {
-    pid_t result;
-    do
-        result = ::waitpid(pid, status, 0);
-    while (result == -1 && errno == EINTR);
-    return result == pid;
-}
-
 void killAndReap(pid_t pid) {
     ::kill(pid, SIGKILL);
-    reap(pid, nullptr);
+    reapChild(pid);
 }
-
-// The exit watcher's state shared with the object; `target` is cleared by the destructor
-// before it waits, so the thread never posts to a deleted object.
-struct ExitWatch {
-    std::mutex mutex;
-    std::condition_variable exitedChanged;
-    bool exited = false;
-    PtyProcess* target = nullptr;
-};
 
 } // namespace
 
@@ -97,11 +76,9 @@ struct PtyProcess::Private {
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
     QSocketNotifier* writeNotifier = nullptr;
     QByteArray pending;
-    std::shared_ptr<ExitWatch> watch;
-    std::thread watcher;
+    std::unique_ptr<ChildWatch> watch;
     QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
 
-    static void watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch);
     void deliver();
     void writePending();
     void childExited();
@@ -110,20 +87,6 @@ struct PtyProcess::Private {
     bool drain();
     void closeMaster();
 };
-
-void PtyProcess::Private::watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch) {
-    siginfo_t info{};
-    // WNOWAIT leaves the child a zombie: its pid cannot be reused until the main thread
-    // reaps it.
-    while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
-    }
-    std::lock_guard lock(watch->mutex);
-    watch->exited = true;
-    watch->exitedChanged.notify_all();
-    if (PtyProcess* target = watch->target)
-        QMetaObject::invokeMethod(
-            target, [target] { target->d->childExited(); }, Qt::QueuedConnection);
-}
 
 void PtyProcess::Private::deliver() {
     QPointer<PtyProcess> alive(q);
@@ -204,16 +167,13 @@ void PtyProcess::Private::childExited() {
         return;
     if (!drain())
         return;
-    int status = 0;
-    const bool reaped = reap(pid, &status);
-    if (watcher.joinable())
-        watcher.join();
+    const std::optional<int> status = watch->reap();
     watch.reset();
     pid = -1;
     closeMaster();
     std::optional<int> exitStatus;
-    if (reaped && WIFEXITED(status))
-        exitStatus = WEXITSTATUS(status);
+    if (status && WIFEXITED(*status))
+        exitStatus = WEXITSTATUS(*status);
     Q_EMIT q->finished(exitStatus);
 }
 
@@ -235,22 +195,12 @@ PtyProcess::PtyProcess(QObject* parent)
 
 PtyProcess::~PtyProcess() {
     if (d->pid > 0) {
-        {
-            std::lock_guard lock(d->watch->mutex);
-            d->watch->target = nullptr;
-        }
+        d->watch->silence();
         ::kill(d->pid, SIGTERM);
         // Closing the master hangs the terminal up as well: interactive shells ignore SIGTERM
-        // but end on the hangup, so quitting with many tabs does not wait half a second each.
+        // but end on the hangup.
         d->closeMaster();
-        {
-            std::unique_lock lock(d->watch->mutex);
-            if (!d->watch->exitedChanged.wait_for(lock, KillGrace,
-                                                  [this] { return d->watch->exited; }))
-                ::kill(d->pid, SIGKILL);
-        }
-        d->watcher.join();
-        reap(d->pid, nullptr);
+        ChildReaper::adopt(std::move(d->watch));
     } else {
         d->closeMaster();
     }
@@ -332,15 +282,17 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
         return fail(code);
     }
 
-    auto watch = std::make_shared<ExitWatch>();
-    watch->target = this;
     std::unique_ptr<PtyReader> reader;
+    std::unique_ptr<ChildWatch> watch;
     try {
         reader = std::make_unique<PtyReader>(master, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { d->deliver(); }, Qt::QueuedConnection);
         });
-        d->watcher = std::thread(&Private::watchChild, child, watch);
+        watch = std::make_unique<ChildWatch>(child, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { d->childExited(); }, Qt::QueuedConnection);
+        });
     } catch (const std::system_error& e) {
         reader.reset();
         killAndReap(child);

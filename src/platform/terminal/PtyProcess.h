@@ -1,7 +1,7 @@
 // One child process on a pseudo-terminal: start, input, output, resize, terminate, end report.
 //
 // Lives on the main thread and reports there. A reader thread reads the output beside the
-// event loop (PtyReader); a short-lived watcher thread only waits for the child's exit.
+// event loop (PtyReader); a watcher thread only waits for the child's exit (ChildWatch).
 #pragma once
 
 #include <QByteArray>
@@ -32,7 +32,8 @@ class PtyProcess : public QObject {
     Q_OBJECT
 public:
     explicit PtyProcess(QObject* parent = nullptr);
-    // A child still running is sent SIGTERM, then SIGKILL after 0.5 s, and reaped; no report.
+    // A child still running is sent SIGTERM and hung up, then left to ChildReaper, which
+    // sends SIGKILL after 0.5 s and reaps it; the destructor does not wait. No report.
     ~PtyProcess() override;
 
     // Refused (false, empty error) while a child runs. On failure returns false with a
