@@ -111,6 +111,8 @@ private Q_SLOTS:
     void inputReachesTheChild();
     void largeInputIsWrittenInFull();
     void inputWithoutChildIsDropped();
+    void answersToAChildThatNeverReadsStayBounded();
+    void answersGiveWayToTypedInput();
     void terminateSendsSigterm();
     void terminateWithoutChildDoesNothing();
     void eventLoopTurnsUnderFlood();
@@ -284,6 +286,38 @@ void PtyProcessTest::inputWithoutChildIsDropped() {
     run.process->write("after end\n");
     run.process->resize(WindowSize{});
     QVERIFY(!run.process->isRunning());
+}
+
+void PtyProcessTest::answersToAChildThatNeverReadsStayBounded() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("echo ready; exec sleep 100")));
+    QVERIFY(run.waitForOutput("ready"));
+    const QByteArray answer = "\x1b[?65;4;1;2;6;21;22;17;28c";
+    for (int i = 0; i < 200000; ++i)
+        run.process->writeAnswer(answer);
+    QVERIFY(run.process->pendingInput() > 0);
+    QVERIFY(run.process->pendingInput() <= 64 * 1024);
+}
+
+void PtyProcessTest::answersGiveWayToTypedInput() {
+    const QString marker = kelvo::test::homePath() + QStringLiteral("/read-now");
+    const QString received = kelvo::test::homePath() + QStringLiteral("/received");
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("stty raw -echo; echo ready; "
+                                           "while [ ! -e '%1' ]; do sleep 0.05; done; "
+                                           "head -c 300003 > '%2'")
+                                .arg(marker, received)));
+    QVERIFY(run.waitForOutput("ready"));
+    run.process->write(QByteArray(300000, 'a'));
+    QVERIFY(run.process->pendingInput() > 64 * 1024);
+    for (int i = 0; i < 100; ++i)
+        run.process->writeAnswer("ANSWER");
+    run.process->write("END");
+    QVERIFY(QFile(marker).open(QIODevice::WriteOnly));
+    QVERIFY(run.waitForFinish());
+    QFile file(received);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == QByteArray(300000, 'a') + "END");
 }
 
 void PtyProcessTest::terminateSendsSigterm() {

@@ -29,6 +29,7 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 constexpr qsizetype ReadBudgetBytes = 1024 * 1024;
 constexpr qint64 ReadBudgetMs = 8;
 constexpr qint64 DrainMs = 500;
+constexpr qsizetype AnswerBacklogLimit = 64 * 1024;
 
 winsize toWinsize(const WindowSize& size) {
     const auto clamp = [](int v) { return static_cast<unsigned short>(qBound(0, v, 0xFFFF)); };
@@ -334,6 +335,15 @@ void PtyProcess::write(QByteArrayView bytes) {
     d->pending.append(bytes);
     if (idle)
         d->writePending();
+}
+
+void PtyProcess::writeAnswer(QByteArrayView bytes) {
+    if (d->pending.size() + bytes.size() <= AnswerBacklogLimit)
+        write(bytes);
+}
+
+qsizetype PtyProcess::pendingInput() const {
+    return d->pending.size();
 }
 
 void PtyProcess::resize(const WindowSize& size) {

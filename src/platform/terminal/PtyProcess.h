@@ -45,8 +45,14 @@ public:
 
     // SIGTERM to a running child, once per call; nothing without a child.
     void terminate();
-    // Bytes for the child's input; dropped when no child runs.
+    // Typed bytes for the child's input; dropped only when no child runs.
     void write(QByteArrayView bytes);
+    // The terminal's answer to a query of the program: dropped whole while the input already
+    // waiting and the answer would exceed 64 KiB, so a program that floods queries and never
+    // reads cannot make Kelvo's memory grow.
+    void writeAnswer(QByteArrayView bytes);
+    // Input written that the child has not taken yet.
+    qsizetype pendingInput() const;
     // Tells a running child its new window size.
     void resize(const WindowSize& size);
 
