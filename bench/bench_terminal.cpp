@@ -94,6 +94,16 @@ QFont benchFont() {
     return font;
 }
 
+// Shown, in the bench font, with the given columns and rows.
+void showWithGrid(TerminalView& view, int columns, int rows) {
+    view.setTerminalFont(benchFont());
+    const QFontMetricsF metrics(benchFont());
+    view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
+                qCeil(metrics.height()) * rows);
+    view.show();
+    QCoreApplication::processEvents();
+}
+
 double emulatorSeconds(const QByteArray& text, int rows, int columns) {
     // The pty turns each "\n" into "\r\n"; the emulator alone gets the same.
     QByteArray converted = text;
@@ -109,12 +119,7 @@ double emulatorSeconds(const QByteArray& text, int rows, int columns) {
 
 void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
     TerminalView view;
-    view.setTerminalFont(benchFont());
-    const QFontMetricsF metrics(benchFont());
-    view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
-                qCeil(metrics.height()) * rows);
-    view.show();
-    QCoreApplication::processEvents();
+    showWithGrid(view, columns, rows);
     FrameCounter counter;
     view.installEventFilter(&counter);
     QSignalSpy ended(&view, &TerminalView::processTerminated);
@@ -268,12 +273,7 @@ Figures figures(std::vector<double> values) {
 void keyLatency(const QString& textPath, const char* name, int columns, int rows,
                 const QTemporaryDir& dir) {
     TerminalView view;
-    view.setTerminalFont(benchFont());
-    const QFontMetricsF metrics(benchFont());
-    view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
-                qCeil(metrics.height()) * rows);
-    view.show();
-    QCoreApplication::processEvents();
+    showWithGrid(view, columns, rows);
     EchoWatcher watcher(view);
     view.installEventFilter(&watcher);
     QSignalSpy ended(&view, &TerminalView::processTerminated);
