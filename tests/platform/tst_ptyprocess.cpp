@@ -113,6 +113,8 @@ private Q_SLOTS:
     void inputWithoutChildIsDropped();
     void answersToAChildThatNeverReadsStayBounded();
     void answersGiveWayToTypedInput();
+    void outputAfterTypedInputIsAnnounced_data();
+    void outputAfterTypedInputIsAnnounced();
     void terminateSendsSigterm();
     void terminateWithoutChildDoesNothing();
     void eventLoopTurnsUnderFlood();
@@ -318,6 +320,48 @@ void PtyProcessTest::answersGiveWayToTypedInput() {
     QFile file(received);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == QByteArray(300000, 'a') + "END");
+}
+
+void PtyProcessTest::outputAfterTypedInputIsAnnounced_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("afterAnotherChild");
+    QTest::newRow("typed input") << true << false;
+    QTest::newRow("typed input, second child") << true << true;
+    QTest::newRow("an answer") << false << false;
+}
+
+void PtyProcessTest::outputAfterTypedInputIsAnnounced() {
+    QFETCH(bool, typed);
+    QFETCH(bool, afterAnotherChild);
+    Run run;
+    if (afterAnotherChild) {
+        QVERIFY(run.startScript(QStringLiteral("head -c 300000 /dev/zero | tr '\\0' x")));
+        QVERIFY(run.waitForFinish());
+    }
+    int announced = 0;
+    qsizetype outputWhenAnnounced = -1;
+    QObject::connect(run.process.get(), &PtyProcess::outputAfterInput, run.process.get(), [&] {
+        if (announced++ == 0)
+            outputWhenAnnounced = run.output.size();
+    });
+    QVERIFY(run.startScript(
+        QStringLiteral("i=0; while [ $i -lt 500 ]; do echo before$i; i=$((i+1)); done; "
+                       "echo ready; read line; echo \"got:$line\"")));
+    QVERIFY(run.waitForOutput("ready"));
+    QCOMPARE(announced, 0);
+    const qsizetype outputAtInput = run.output.size();
+    if (typed)
+        run.process->write("x\n");
+    else
+        run.process->writeAnswer("x\n");
+    QVERIFY(QTest::qWaitFor([&] { return run.finishCount == (afterAnotherChild ? 2 : 1); }, 10000));
+    QVERIFY(run.output.contains("got:x"));
+    if (typed) {
+        QVERIFY(announced >= 1);
+        QVERIFY(outputWhenAnnounced > outputAtInput);
+    } else {
+        QCOMPARE(announced, 0);
+    }
 }
 
 void PtyProcessTest::terminateSendsSigterm() {

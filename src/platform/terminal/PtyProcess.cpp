@@ -26,9 +26,11 @@ namespace {
 constexpr qsizetype ReadChunk = 64 * 1024;
 // Under a flood, one turn of the event loop hands on at most this much, so keys and paints
 // get their turn.
-constexpr qsizetype ReadBudgetBytes = 1024 * 1024;
-constexpr qint64 ReadBudgetMs = 8;
+constexpr qsizetype ReadBudgetBytes = 512 * 1024;
+constexpr qint64 ReadBudgetMs = 4;
 constexpr qint64 DrainMs = 500;
+// The echo of typed input comes soon after it; output this far past it is only output.
+constexpr quint64 EchoWindow = 128 * 1024;
 constexpr qsizetype AnswerBacklogLimit = 64 * 1024;
 
 winsize toWinsize(const WindowSize& size) {
@@ -77,10 +79,13 @@ struct PtyProcess::Private {
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
     QSocketNotifier* writeNotifier = nullptr;
     QByteArray pending;
+    quint64 delivered = 0;            // bytes of this child's output handed on
+    std::optional<quint64> inputMark; // bytes read when typed input was last written
     std::unique_ptr<ChildWatch> watch;
     QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
 
     void deliver();
+    void queueInput(QByteArrayView bytes);
     void writePending();
     void childExited();
     // Reads what the child already wrote, until none is left or the time is up. False when
@@ -103,10 +108,30 @@ void PtyProcess::Private::deliver() {
         if (block.isEmpty())
             return;
         total += block.size();
+        delivered += quint64(block.size());
         Q_EMIT q->outputReceived(block);
         if (!alive)
             return;
+        if (inputMark && delivered > *inputMark) {
+            if (delivered - quint64(block.size()) >= *inputMark + EchoWindow) {
+                inputMark.reset();
+                continue;
+            }
+            Q_EMIT q->outputAfterInput();
+            if (!alive)
+                return;
+            // The rest waits a turn, so the echo can be drawn first.
+            deliverTimer->start();
+            return;
+        }
     }
+}
+
+void PtyProcess::Private::queueInput(QByteArrayView bytes) {
+    const bool idle = pending.isEmpty();
+    pending.append(bytes);
+    if (idle)
+        writePending();
 }
 
 void PtyProcess::Private::writePending() {
@@ -303,6 +328,8 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
 
     d->pid = child;
     d->master = master;
+    d->delivered = 0;
+    d->inputMark.reset();
     d->watch = std::move(watch);
     d->reader = std::move(reader);
     d->deliverTimer = new QTimer(this);
@@ -331,15 +358,16 @@ void PtyProcess::terminate() {
 void PtyProcess::write(QByteArrayView bytes) {
     if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
         return;
-    const bool idle = d->pending.isEmpty();
-    d->pending.append(bytes);
-    if (idle)
-        d->writePending();
+    if (d->reader)
+        d->inputMark = d->reader->bytesRead();
+    d->queueInput(bytes);
 }
 
 void PtyProcess::writeAnswer(QByteArrayView bytes) {
+    if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
+        return;
     if (d->pending.size() + bytes.size() <= AnswerBacklogLimit)
-        write(bytes);
+        d->queueInput(bytes);
 }
 
 qsizetype PtyProcess::pendingInput() const {

@@ -68,9 +68,10 @@ void PtyReader::run() {
     const auto fill = [&] {
         while (used < BlockSize) {
             const ssize_t n = ::read(master_, block.data() + used, size_t(BlockSize - used));
-            if (n > 0)
+            if (n > 0) {
                 used += n;
-            else if (n == -1 && errno == EINTR)
+                bytesRead_.fetch_add(quint64(n), std::memory_order_relaxed);
+            } else if (n == -1 && errno == EINTR)
                 continue;
             else if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return Fill::Drained;

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,6 +31,8 @@ public:
     // The oldest bytes read, in blocks of at most 64 KiB. Empty when none are waiting; that
     // empty answer also takes the wake, so bytes read afterwards wake the main thread again.
     QByteArray take();
+    // How many bytes were read so far, taken or not.
+    quint64 bytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
 private:
     void run();
@@ -42,5 +45,6 @@ private:
     std::deque<QByteArray> blocks_;
     bool wakePending_ = false;
     bool stopping_ = false;
+    std::atomic<quint64> bytesRead_ = 0;
     std::thread thread_;
 };

@@ -97,6 +97,8 @@ struct TerminalView::Private {
     void publishSelection();
     void pasteText(const QString& text);
     void userInputSent();
+    // Someone typing watches for the echo: a flood is drawn at the full frame rate again.
+    void endFloodPacing();
 
     TerminalView* q;
     TerminalEmulator emulator;
@@ -324,6 +326,14 @@ void TerminalView::Private::pasteText(const QString& text) {
 void TerminalView::Private::userInputSent() {
     setScrollOffset(0);
     restartBlink();
+    endFloodPacing();
+    if (frameTimer.remainingTime() > repaintFrame)
+        frameTimer.start();
+}
+
+void TerminalView::Private::endFloodPacing() {
+    framesWithoutPause = 0;
+    frameTimer.setInterval(repaintFrame);
 }
 
 TerminalView::TerminalView(QWidget* parent)
@@ -338,6 +348,10 @@ TerminalView::TerminalView(QWidget* parent)
     connect(d->process, &PtyProcess::outputReceived, this, [this](QByteArrayView data) {
         d->emulator.feed(data);
         d->processDamage();
+    });
+    connect(d->process, &PtyProcess::outputAfterInput, this, [this] {
+        d->endFloodPacing();
+        d->repaintNow();
     });
     connect(d->process, &PtyProcess::finished, this,
             [this](std::optional<int> status) { Q_EMIT processTerminated(status); });
