@@ -344,9 +344,10 @@ void PtyProcessTest::outputAfterTypedInputIsAnnounced() {
         if (announced++ == 0)
             outputWhenAnnounced = run.output.size();
     });
+    // The child stays, so what it wrote comes through the reader rather than the exit's drain.
     QVERIFY(run.startScript(
         QStringLiteral("i=0; while [ $i -lt 500 ]; do echo before$i; i=$((i+1)); done; "
-                       "echo ready; read line; echo \"got:$line\"")));
+                       "echo ready; read line; echo \"got:$line\"; exec sleep 100")));
     QVERIFY(run.waitForOutput("ready"));
     QCOMPARE(announced, 0);
     const qsizetype outputAtInput = run.output.size();
@@ -354,10 +355,9 @@ void PtyProcessTest::outputAfterTypedInputIsAnnounced() {
         run.process->write("x\n");
     else
         run.process->writeAnswer("x\n");
-    QVERIFY(QTest::qWaitFor([&] { return run.finishCount == (afterAnotherChild ? 2 : 1); }, 10000));
-    QVERIFY(run.output.contains("got:x"));
+    QVERIFY(run.waitForOutput("got:x"));
     if (typed) {
-        QVERIFY(announced >= 1);
+        QVERIFY(QTest::qWaitFor([&] { return announced >= 1; }, 10000));
         QVERIFY(outputWhenAnnounced > outputAtInput);
     } else {
         QCOMPARE(announced, 0);
