@@ -11,7 +11,8 @@ constexpr qsizetype BlockSize = 64 * 1024;
 // One block for the main thread to parse and one to fill meanwhile. Holding more gains no
 // speed, and every byte waiting here also stands between a keystroke and its echo.
 constexpr std::size_t MaxBlocks = 2;
-// A batch this small joins the newest waiting block instead of taking a block of its own.
+// A batch this small is a dribble: it joins the newest waiting block instead of taking a
+// block of its own.
 constexpr qsizetype SmallBatch = 4 * 1024;
 
 enum class Fill { Full, Drained, Closed };
@@ -102,6 +103,7 @@ void PtyReader::run() {
             wake_();
     };
 
+    qsizetype sincePoll = 0;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -109,19 +111,24 @@ void PtyReader::run() {
             if (stopping_)
                 return;
         }
+        const qsizetype before = used;
         const Fill result = fill();
+        sincePoll += used - before;
         if (used > 0)
             publish();
         if (result == Fill::Closed)
             return; // the exit report drains the rest
         if (result == Fill::Full)
             continue;
-        {
+        // A child that writes in dribbles is read once per batch the main thread takes,
+        // not once per dribble.
+        if (sincePoll < SmallBatch) {
             std::unique_lock lock(mutex_);
             taken_.wait(lock, [this] { return stopping_ || blocks_.empty(); });
             if (stopping_)
                 return;
         }
+        sincePoll = 0;
         pollfd fds[2] = {{master_, POLLIN, 0}, {stop_, POLLIN, 0}};
         // Without a stop descriptor, the flag is looked at now and then instead.
         if (::poll(fds, 2, stop_ >= 0 ? -1 : 100) == -1 && errno != EINTR)

@@ -3,10 +3,10 @@
 //
 // It reads whatever is available straight into large blocks and hands them over without
 // copying them again. The main thread is woken once per batch: no new wake while one is
-// still untaken. While the main thread has not taken what was handed over, the reader does
-// not wait on the terminal for more: the kernel gathers the child's small writes meanwhile,
-// and the next read takes them at once. What was read waits in a bounded queue; while the
-// queue is full nothing more is read, and the child is held back by the full terminal.
+// still untaken. After a small batch the reader does not wait on the terminal again until
+// the main thread has taken what was handed over: the kernel gathers a dribbling child's
+// writes meanwhile, and one read takes them. What was read waits in a bounded queue; while
+// the queue is full nothing more is read, and the child is held back by the full terminal.
 #pragma once
 
 #include <QByteArray>
