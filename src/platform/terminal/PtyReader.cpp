@@ -111,9 +111,8 @@ void PtyReader::run() {
             if (stopping_)
                 return;
         }
-        const qsizetype before = used;
         const Fill result = fill();
-        sincePoll += used - before;
+        sincePoll += used;
         if (used > 0)
             publish();
         if (result == Fill::Closed)
