@@ -2,7 +2,9 @@
 // emulator alone on the same bytes, and the memory of a tab with a full scrollback. The
 // view's cost per byte is the processor time of Kelvo's side (main and reader threads) beyond
 // the emulator's own; the share spent painting is timed around each paint event. Processor
-// time, unlike the wall clock, does not count what other programs on the machine take.
+// time, unlike the wall clock, does not count what other programs on the machine take. Then the
+// latency of keys typed during such a flood: until the program reads them, and until their echo is
+// painted.
 #include "KelvoTest.h"
 
 #include "platform/terminal/TerminalEmulator.h"
@@ -10,15 +12,26 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtMath>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +79,7 @@ double threadSeconds() {
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+// Processor time of every thread of this process, the reader's included.
 double processSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -98,6 +112,13 @@ void sizeFor(TerminalView& view, int columns, int rows) {
     view.resize(qCeil(columns * metrics.horizontalAdvance(QLatin1Char('M'))) + 1,
                 qCeil(metrics.height()) * rows);
     view.setTerminalFont(benchFont());
+}
+
+// Shown, in the bench font, with the given columns and rows.
+void showWithGrid(TerminalView& view, int columns, int rows) {
+    sizeFor(view, columns, rows);
+    view.show();
+    QCoreApplication::processEvents();
 }
 
 double emulatorSeconds(const QByteArray& text, int rows, int columns) {
@@ -184,9 +205,189 @@ void memoryPerTab() {
                 views[0]->rows(), (after - before) / 1024.0 / tabs);
 }
 
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The program in the tab for the key measurement: floods its terminal with a file below a
+// fixed top row, and echoes every key it reads into that row, as an editor redraws, noting
+// when it read it.
+int floodChild(const char* textPath, const char* stampsPath) {
+    QFile text(QString::fromLocal8Bit(textPath));
+    QFile stamps(QString::fromLocal8Bit(stampsPath));
+    if (!text.open(QIODevice::ReadOnly) ||
+        !stamps.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return 1;
+    const QByteArray flood = text.readAll();
+    termios mode{};
+    tcgetattr(STDIN_FILENO, &mode);
+    mode.c_lflag &= ~(ICANON | ECHO);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    winsize size{};
+    ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+    const QByteArray setup = "\x1b[2J\x1b[2;" + QByteArray::number(size.ws_row) + "r\x1b[" +
+                             QByteArray::number(size.ws_row) + ";1H";
+    writeAll(STDOUT_FILENO, setup.constData(), setup.size());
+
+    std::mutex terminal; // whole lines and whole echoes, never one inside the other
+    std::thread([&] {
+        char key;
+        while (::read(STDIN_FILENO, &key, 1) == 1) {
+            const QByteArray stamp = key + (' ' + QByteArray::number(monotonicNs())) + '\n';
+            stamps.write(stamp);
+            const QByteArray echo = "\x1b"
+                                    "7\x1b[1;1H" +
+                                    QByteArray(1, key) +
+                                    "\x1b"
+                                    "8";
+            std::lock_guard lock(terminal);
+            writeAll(STDOUT_FILENO, echo.constData(), echo.size());
+        }
+    }).detach();
+    constexpr qsizetype chunk = 4096;
+    for (qsizetype at = 0; at < flood.size();) {
+        qsizetype end = qMin(flood.size(), at + chunk);
+        const qsizetype lineEnd = flood.lastIndexOf('\n', end - 1);
+        if (end < flood.size() && lineEnd >= at)
+            end = lineEnd + 1;
+        std::lock_guard lock(terminal);
+        writeAll(STDOUT_FILENO, flood.constData() + at, end - at);
+        at = end;
+    }
+    ::_exit(0);
+}
+
+// Times the end of each paint and what the top row showed when it began.
+class EchoWatcher : public QObject {
+public:
+    explicit EchoWatcher(TerminalView& view)
+        : view_(view) {}
+    std::vector<std::pair<QChar, qint64>> paints; // top row's key, end of the paint
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QStringList lines = view_.bufferText().split(QLatin1Char('\n'));
+        const QString top = lines.value(lines.size() - view_.rows());
+        static_cast<QObject*>(watched)->event(event);
+        paints.emplace_back(top.isEmpty() ? QChar() : top.at(0), monotonicNs());
+        return true;
+    }
+
+private:
+    TerminalView& view_;
+};
+
+struct Figures {
+    double median = 0;
+    double max = 0;
+    std::size_t count = 0;
+};
+
+Figures figures(std::vector<double> values) {
+    Figures result;
+    result.count = values.size();
+    if (values.empty())
+        return result;
+    std::sort(values.begin(), values.end());
+    result.median = values[values.size() / 2];
+    result.max = values.back();
+    return result;
+}
+
+void keyLatency(const QString& textPath, const char* name, int columns, int rows,
+                const QTemporaryDir& dir) {
+    TerminalView view;
+    showWithGrid(view, columns, rows);
+    EchoWatcher watcher(view);
+    view.installEventFilter(&watcher);
+    QSignalSpy ended(&view, &TerminalView::processTerminated);
+    const QString stampsPath = dir.filePath(QStringLiteral("stamps-%1").arg(columns));
+
+    view.startProcess(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--flood-child"), textPath, stampsPath},
+                      QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
+                      QDir::tempPath());
+    // Keys come from outside the event loop, as the window system's do, at uneven moments
+    // far enough apart that each echo is painted before the next key, from when the flood
+    // shows: the program reads keys from then on.
+    QInputDevice::primaryKeyboard(); // made here, not on the typist's thread
+    QTest::qWaitFor([&] { return view.bufferText().contains(QStringLiteral("INFO")); }, 60000);
+    std::atomic<bool> flooding = true;
+    std::vector<std::pair<char, qint64>> sent;
+    std::mutex sentLock;
+    std::thread typist([&] {
+        QRandomGenerator random(11);
+        for (int i = 0; flooding; ++i) {
+            const char key = char('A' + i % 26);
+            {
+                std::lock_guard lock(sentLock);
+                sent.emplace_back(key, monotonicNs());
+            }
+            const QString text(QLatin1Char{key});
+            QCoreApplication::postEvent(
+                &view, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text));
+            QCoreApplication::postEvent(
+                &view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, text));
+            std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(60, 100)));
+        }
+    });
+    ended.wait(600000);
+    flooding = false;
+    typist.join();
+    view.removeEventFilter(&watcher);
+
+    // The program reads keys in the order sent; a key after its end reached nobody.
+    QFile stampsFile(stampsPath);
+    stampsFile.open(QIODevice::ReadOnly);
+    const QList<QByteArray> stamps = stampsFile.readAll().split('\n');
+    std::vector<double> toProgram;
+    std::vector<double> toPixels;
+    for (std::size_t i = 0; i < sent.size() && qsizetype(i) < stamps.size(); ++i) {
+        const QList<QByteArray> fields = stamps.at(qsizetype(i)).split(' ');
+        if (fields.size() != 2 || fields.at(0) != QByteArray(1, sent[i].first))
+            break;
+        toProgram.push_back((fields.at(1).toLongLong() - sent[i].second) / 1e6);
+        // Its echo, unless the next key of the same letter came first.
+        const qint64 limit = i + 26 < sent.size() ? sent[i + 26].second : monotonicNs();
+        const auto painted =
+            std::find_if(watcher.paints.begin(), watcher.paints.end(), [&](const auto& paint) {
+                return paint.second > sent[i].second && paint.second < limit &&
+                       paint.first == QLatin1Char(sent[i].first);
+            });
+        if (painted != watcher.paints.end())
+            toPixels.push_back((painted->second - sent[i].second) / 1e6);
+    }
+    const Figures program = figures(toProgram);
+    const Figures pixels = figures(toPixels);
+    std::printf("keys during a %-5s flood %3dx%-3d  key to program: median %5.1f ms, max %6.1f ms"
+                "  | key to painted echo: median %5.1f ms, max %6.1f ms  (%zu keys, %zu echoes "
+                "painted)\n",
+                name, view.columns(), view.rows(), program.median, program.max, pixels.median,
+                pixels.max, program.count, pixels.count);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--flood-child") == 0)
+        return floodChild(argv[2], argv[3]);
     kelvo::test::isolateEnvironment();
     QApplication app(argc, argv);
     // First, while the heap holds nothing freed that the tabs could reuse unseen.
@@ -204,6 +405,10 @@ int main(int argc, char** argv) {
             fullRepaint(text, cjk ? "cjk" : "ascii", columns, rows);
         runCat(path, text, cjk ? "cjk" : "ascii", 80, 24);
         runCat(path, text, cjk ? "cjk" : "ascii", 200, 50);
+        if (!cjk) {
+            keyLatency(path, "ascii", 80, 24, dir);
+            keyLatency(path, "ascii", 200, 50, dir);
+        }
     }
     std::printf("peak memory (ru_maxrss): %.1f MB\n", peakMemoryKiB() / 1024.0);
     return 0;

@@ -4,6 +4,7 @@
 #include "KelvoTest.h"
 
 #include <QLocalSocket>
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -129,6 +130,32 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(out + QStringLiteral("/main.png")));
         QCOMPARE(kelvo.process().state(), QProcess::Running);
         terminate(kelvo.process());
+    }
+
+    void quittingEndsATabWhoseProgramIgnoresSigtermAndSighup() {
+        kelvo::test::KelvoProcess kelvo;
+        kelvo.writeFile("stubborn.sh",
+                        "#!/bin/sh\ntrap '' TERM HUP\necho $$ > \"$HOME/stubborn.pid\"\n"
+                        "exec sleep 100\n");
+        const QString script = kelvo.home() + QStringLiteral("/stubborn.sh");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString out = kelvo.home() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        // The live run opens a local tab with the user's shell and quits while it runs.
+        kelvo.environment().insert(QStringLiteral("SHELL"), script);
+        kelvo.environment().insert(QStringLiteral("KELVO_SNAPSHOT"), out);
+        kelvo.environment().insert(QStringLiteral("KELVO_LIVE"), QString());
+        QVERIFY(kelvo.start());
+        QVERIFY(kelvo.process().waitForFinished(30000));
+        QCOMPARE(kelvo.process().exitCode(), 0);
+
+        QFile pidFile(kelvo.home() + QStringLiteral("/stubborn.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+        QVERIFY(pid > 0);
+        // Killed and reaped by Kelvo itself before it ended: no process has the pid now.
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 };
 

@@ -1,13 +1,16 @@
 #include "KelvoTest.h"
 
+#include "platform/terminal/ChildReaper.h"
 #include "platform/terminal/PtyProcess.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <csignal>
 #include <memory>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,23 @@ bool isGone(pid_t pid) {
     return reaped && ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
+// Reaped by someone else: no process, not even a zombie, has the pid. Reaps nothing itself.
+bool isReaped(pid_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+// Alive and not a zombie, from /proc/<pid>/stat's state field.
+bool isAlive(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName > 0 && line.size() > afterName + 2 && line.at(afterName + 2) != 'Z';
+}
+
+const QString StubbornScript = QStringLiteral("trap '' TERM HUP; echo ready; exec sleep 100");
+
 // A signal mask line of /proc/<pid>/status, bit n - 1 standing for signal n.
 quint64 statusMask(const QByteArray& status, const QByteArray& field) {
     for (const QByteArray& line : status.split('\n')) {
@@ -91,15 +111,20 @@ private Q_SLOTS:
     void inputReachesTheChild();
     void largeInputIsWrittenInFull();
     void inputWithoutChildIsDropped();
+    void answersToAChildThatNeverReadsStayBounded();
+    void answersGiveWayToTypedInput();
+    void outputAfterTypedInputIsAnnounced_data();
+    void outputAfterTypedInputIsAnnounced();
     void terminateSendsSigterm();
     void terminateWithoutChildDoesNothing();
     void eventLoopTurnsUnderFlood();
     void startRefusedWhileRunning();
     void restartAfterFinish();
     void signalsResetInChild();
-    void destroyingKillsStubbornChild();
+    void destroyingKillsStubbornChildWithoutWaiting();
     void destroyingHangsUpTheTerminal();
     void destroyingAfterExitBeforeReport();
+    void quittingEndsEveryStubbornChild();
     void workingDirectory_data();
     void workingDirectory();
 };
@@ -265,6 +290,80 @@ void PtyProcessTest::inputWithoutChildIsDropped() {
     QVERIFY(!run.process->isRunning());
 }
 
+void PtyProcessTest::answersToAChildThatNeverReadsStayBounded() {
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("echo ready; exec sleep 100")));
+    QVERIFY(run.waitForOutput("ready"));
+    const QByteArray answer = "\x1b[?65;4;1;2;6;21;22;17;28c";
+    for (int i = 0; i < 200000; ++i)
+        run.process->writeAnswer(answer);
+    QVERIFY(run.process->pendingInput() > 0);
+    QVERIFY(run.process->pendingInput() <= 64 * 1024);
+}
+
+void PtyProcessTest::answersGiveWayToTypedInput() {
+    const QString marker = kelvo::test::homePath() + QStringLiteral("/read-now");
+    const QString received = kelvo::test::homePath() + QStringLiteral("/received");
+    Run run;
+    QVERIFY(run.startScript(QStringLiteral("stty raw -echo; echo ready; "
+                                           "while [ ! -e '%1' ]; do sleep 0.05; done; "
+                                           "head -c 300003 > '%2'")
+                                .arg(marker, received)));
+    QVERIFY(run.waitForOutput("ready"));
+    run.process->write(QByteArray(300000, 'a'));
+    QVERIFY(run.process->pendingInput() > 64 * 1024);
+    for (int i = 0; i < 100; ++i)
+        run.process->writeAnswer("ANSWER");
+    run.process->write("END");
+    QVERIFY(QFile(marker).open(QIODevice::WriteOnly));
+    QVERIFY(run.waitForFinish());
+    QFile file(received);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == QByteArray(300000, 'a') + "END");
+}
+
+void PtyProcessTest::outputAfterTypedInputIsAnnounced_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("afterAnotherChild");
+    QTest::newRow("typed input") << true << false;
+    QTest::newRow("typed input, second child") << true << true;
+    QTest::newRow("an answer") << false << false;
+}
+
+void PtyProcessTest::outputAfterTypedInputIsAnnounced() {
+    QFETCH(bool, typed);
+    QFETCH(bool, afterAnotherChild);
+    Run run;
+    if (afterAnotherChild) {
+        QVERIFY(run.startScript(QStringLiteral("head -c 300000 /dev/zero | tr '\\0' x")));
+        QVERIFY(run.waitForFinish());
+    }
+    int announced = 0;
+    qsizetype outputWhenAnnounced = -1;
+    QObject::connect(run.process.get(), &PtyProcess::outputAfterInput, run.process.get(), [&] {
+        if (announced++ == 0)
+            outputWhenAnnounced = run.output.size();
+    });
+    // The child stays, so what it wrote comes through the reader rather than the exit's drain.
+    QVERIFY(run.startScript(
+        QStringLiteral("i=0; while [ $i -lt 500 ]; do echo before$i; i=$((i+1)); done; "
+                       "echo ready; read line; echo \"got:$line\"; exec sleep 100")));
+    QVERIFY(run.waitForOutput("ready"));
+    QCOMPARE(announced, 0);
+    const qsizetype outputAtInput = run.output.size();
+    if (typed)
+        run.process->write("x\n");
+    else
+        run.process->writeAnswer("x\n");
+    QVERIFY(run.waitForOutput("got:x"));
+    if (typed) {
+        QVERIFY(QTest::qWaitFor([&] { return announced >= 1; }, 10000));
+        QVERIFY(outputWhenAnnounced > outputAtInput);
+    } else {
+        QCOMPARE(announced, 0);
+    }
+}
+
 void PtyProcessTest::terminateSendsSigterm() {
     Run run;
     QVERIFY(run.startScript(
@@ -368,13 +467,16 @@ void PtyProcessTest::signalsResetInChild() {
     QVERIFY(!interrupt.output.contains("survived"));
 }
 
-void PtyProcessTest::destroyingKillsStubbornChild() {
+void PtyProcessTest::destroyingKillsStubbornChildWithoutWaiting() {
     Run run;
-    QVERIFY(run.startScript(QStringLiteral("trap '' TERM HUP; echo ready; exec sleep 100")));
+    QVERIFY(run.startScript(StubbornScript));
     QVERIFY(run.waitForOutput("ready"));
     const pid_t pid = run.process->pid();
     run.process.reset();
-    QVERIFY(isGone(pid));
+    // Returned while the child, deaf to SIGTERM and the hangup, still lives: no grace
+    // period was waited for here.
+    QVERIFY(isAlive(pid));
+    QVERIFY(QTest::qWaitFor([pid] { return isReaped(pid); }, 10000));
     QCoreApplication::processEvents();
     QCOMPARE(run.finishCount, 0);
 }
@@ -389,7 +491,7 @@ void PtyProcessTest::destroyingHangsUpTheTerminal() {
     QVERIFY(run.waitForOutput("ready"));
     const pid_t pid = run.process->pid();
     run.process.reset();
-    QVERIFY(isGone(pid));
+    QVERIFY(QTest::qWaitFor([pid] { return isReaped(pid); }, 10000));
     QFile file(marker);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("hup\n"));
@@ -403,9 +505,22 @@ void PtyProcessTest::destroyingAfterExitBeforeReport() {
     // Wait for the exit without reaping, so the report is still on its way.
     QCOMPARE(::waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);
     run.process.reset();
-    QVERIFY(isGone(pid));
+    QVERIFY(QTest::qWaitFor([pid] { return isReaped(pid); }, 10000));
     QCoreApplication::processEvents();
     QCOMPARE(run.finishCount, 0);
+}
+
+void PtyProcessTest::quittingEndsEveryStubbornChild() {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 3; ++i) {
+        Run run;
+        QVERIFY(run.startScript(StubbornScript));
+        QVERIFY(run.waitForOutput("ready"));
+        pids.push_back(run.process->pid());
+    }
+    ChildReaper::waitForAll();
+    for (const pid_t pid : pids)
+        QVERIFY(isReaped(pid));
 }
 
 void PtyProcessTest::workingDirectory_data() {

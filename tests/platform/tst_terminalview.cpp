@@ -604,19 +604,33 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 0);
     }
 
+    void destroyingTheViewEndsTheChild_data() {
+        QTest::addColumn<QString>("traps");
+        QTest::addColumn<bool>("stubborn");
+        QTest::newRow("plain") << QString() << false;
+        QTest::newRow("deaf to SIGTERM and SIGHUP") << QStringLiteral("trap '' TERM HUP; ") << true;
+    }
+
     void destroyingTheViewEndsTheChild() {
+        QFETCH(QString, traps);
+        QFETCH(bool, stubborn);
         const QString pidFile = QDir(QDir::homePath()).filePath(QStringLiteral("child.pid"));
         auto view = makeView();
         QSignalSpy ended(view.get(), &TerminalView::processTerminated);
         startScript(*view,
-                    QStringLiteral("echo $$ > '%1'; echo started; exec sleep 30").arg(pidFile));
+                    traps +
+                        QStringLiteral("echo $$ > '%1'; echo started; exec sleep 30").arg(pidFile));
         QVERIFY(waitForText(*view, QStringLiteral("started")));
         QFile file(pidFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const pid_t pid = pid_t(file.readAll().trimmed().toInt());
         QVERIFY(pid > 0);
         view.reset();
-        QCOMPARE(::kill(pid, 0), -1);
+        // The view went without waiting out the grace period of a child that ignores the
+        // polite requests; the child is killed and reaped later.
+        if (stubborn)
+            QCOMPARE(::kill(pid, 0), 0);
+        QVERIFY(QTest::qWaitFor([pid] { return ::kill(pid, 0) == -1 && errno == ESRCH; }, 10000));
         QCOMPARE(ended.count(), 0);
     }
 

@@ -1,5 +1,6 @@
 #include "platform/terminal/PtyProcess.h"
 
+#include "platform/terminal/ChildReaper.h"
 #include "platform/terminal/PtyReader.h"
 
 #include <QElapsedTimer>
@@ -9,18 +10,14 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,10 +26,12 @@ namespace {
 constexpr qsizetype ReadChunk = 64 * 1024;
 // Under a flood, one turn of the event loop hands on at most this much, so keys and paints
 // get their turn.
-constexpr qsizetype ReadBudgetBytes = 1024 * 1024;
-constexpr qint64 ReadBudgetMs = 8;
+constexpr qsizetype ReadBudgetBytes = 512 * 1024;
+constexpr qint64 ReadBudgetMs = 4;
 constexpr qint64 DrainMs = 500;
-constexpr auto KillGrace = std::chrono::milliseconds(500);
+// The echo of typed input comes soon after it; output this far past it is only output.
+constexpr quint64 EchoWindow = 128 * 1024;
+constexpr qsizetype AnswerBacklogLimit = 64 * 1024;
 
 winsize toWinsize(const WindowSize& size) {
     const auto clamp = [](int v) { return static_cast<unsigned short>(qBound(0, v, 0xFFFF)); };
@@ -62,27 +61,10 @@ private:
     std::vector<char*> pointers_;
 };
 
-bool reap(pid_t pid, int* status) {
-    pid_t result;
-    do
-        result = ::waitpid(pid, status, 0);
-    while (result == -1 && errno == EINTR);
-    return result == pid;
-}
-
 void killAndReap(pid_t pid) {
     ::kill(pid, SIGKILL);
-    reap(pid, nullptr);
+    reapChild(pid);
 }
-
-// The exit watcher's state shared with the object; `target` is cleared by the destructor
-// before it waits, so the thread never posts to a deleted object.
-struct ExitWatch {
-    std::mutex mutex;
-    std::condition_variable exitedChanged;
-    bool exited = false;
-    PtyProcess* target = nullptr;
-};
 
 } // namespace
 
@@ -97,12 +79,13 @@ struct PtyProcess::Private {
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
     QSocketNotifier* writeNotifier = nullptr;
     QByteArray pending;
-    std::shared_ptr<ExitWatch> watch;
-    std::thread watcher;
+    quint64 delivered = 0;            // bytes of this child's output handed on
+    std::optional<quint64> inputMark; // bytes read when typed input was last written
+    std::unique_ptr<ChildWatch> watch;
     QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
 
-    static void watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch);
     void deliver();
+    void queueInput(QByteArrayView bytes);
     void writePending();
     void childExited();
     // Reads what the child already wrote, until none is left or the time is up. False when
@@ -110,20 +93,6 @@ struct PtyProcess::Private {
     bool drain();
     void closeMaster();
 };
-
-void PtyProcess::Private::watchChild(pid_t pid, std::shared_ptr<ExitWatch> watch) {
-    siginfo_t info{};
-    // WNOWAIT leaves the child a zombie: its pid cannot be reused until the main thread
-    // reaps it.
-    while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
-    }
-    std::lock_guard lock(watch->mutex);
-    watch->exited = true;
-    watch->exitedChanged.notify_all();
-    if (PtyProcess* target = watch->target)
-        QMetaObject::invokeMethod(
-            target, [target] { target->d->childExited(); }, Qt::QueuedConnection);
-}
 
 void PtyProcess::Private::deliver() {
     QPointer<PtyProcess> alive(q);
@@ -139,10 +108,30 @@ void PtyProcess::Private::deliver() {
         if (block.isEmpty())
             return;
         total += block.size();
+        delivered += quint64(block.size());
         Q_EMIT q->outputReceived(block);
         if (!alive)
             return;
+        if (inputMark && delivered > *inputMark) {
+            if (delivered - quint64(block.size()) >= *inputMark + EchoWindow) {
+                inputMark.reset();
+                continue;
+            }
+            Q_EMIT q->outputAfterInput();
+            if (!alive)
+                return;
+            // The rest waits a turn, so the echo can be drawn first.
+            deliverTimer->start();
+            return;
+        }
     }
+}
+
+void PtyProcess::Private::queueInput(QByteArrayView bytes) {
+    const bool idle = pending.isEmpty();
+    pending.append(bytes);
+    if (idle)
+        writePending();
 }
 
 void PtyProcess::Private::writePending() {
@@ -204,16 +193,13 @@ void PtyProcess::Private::childExited() {
         return;
     if (!drain())
         return;
-    int status = 0;
-    const bool reaped = reap(pid, &status);
-    if (watcher.joinable())
-        watcher.join();
+    const std::optional<int> status = watch->reap();
     watch.reset();
     pid = -1;
     closeMaster();
     std::optional<int> exitStatus;
-    if (reaped && WIFEXITED(status))
-        exitStatus = WEXITSTATUS(status);
+    if (status && WIFEXITED(*status))
+        exitStatus = WEXITSTATUS(*status);
     Q_EMIT q->finished(exitStatus);
 }
 
@@ -235,22 +221,12 @@ PtyProcess::PtyProcess(QObject* parent)
 
 PtyProcess::~PtyProcess() {
     if (d->pid > 0) {
-        {
-            std::lock_guard lock(d->watch->mutex);
-            d->watch->target = nullptr;
-        }
+        d->watch->silence();
         ::kill(d->pid, SIGTERM);
         // Closing the master hangs the terminal up as well: interactive shells ignore SIGTERM
-        // but end on the hangup, so quitting with many tabs does not wait half a second each.
+        // but end on the hangup.
         d->closeMaster();
-        {
-            std::unique_lock lock(d->watch->mutex);
-            if (!d->watch->exitedChanged.wait_for(lock, KillGrace,
-                                                  [this] { return d->watch->exited; }))
-                ::kill(d->pid, SIGKILL);
-        }
-        d->watcher.join();
-        reap(d->pid, nullptr);
+        ChildReaper::adopt(std::move(d->watch));
     } else {
         d->closeMaster();
     }
@@ -332,15 +308,17 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
         return fail(code);
     }
 
-    auto watch = std::make_shared<ExitWatch>();
-    watch->target = this;
     std::unique_ptr<PtyReader> reader;
+    std::unique_ptr<ChildWatch> watch;
     try {
         reader = std::make_unique<PtyReader>(master, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { d->deliver(); }, Qt::QueuedConnection);
         });
-        d->watcher = std::thread(&Private::watchChild, child, watch);
+        watch = std::make_unique<ChildWatch>(child, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { d->childExited(); }, Qt::QueuedConnection);
+        });
     } catch (const std::system_error& e) {
         reader.reset();
         killAndReap(child);
@@ -350,6 +328,8 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
 
     d->pid = child;
     d->master = master;
+    d->delivered = 0;
+    d->inputMark.reset();
     d->watch = std::move(watch);
     d->reader = std::move(reader);
     d->deliverTimer = new QTimer(this);
@@ -378,10 +358,20 @@ void PtyProcess::terminate() {
 void PtyProcess::write(QByteArrayView bytes) {
     if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
         return;
-    const bool idle = d->pending.isEmpty();
-    d->pending.append(bytes);
-    if (idle)
-        d->writePending();
+    if (d->reader)
+        d->inputMark = d->reader->bytesRead();
+    d->queueInput(bytes);
+}
+
+void PtyProcess::writeAnswer(QByteArrayView bytes) {
+    if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
+        return;
+    if (d->pending.size() + bytes.size() <= AnswerBacklogLimit)
+        d->queueInput(bytes);
+}
+
+qsizetype PtyProcess::pendingInput() const {
+    return d->pending.size();
 }
 
 void PtyProcess::resize(const WindowSize& size) {

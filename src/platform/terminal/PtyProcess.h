@@ -1,7 +1,7 @@
 // One child process on a pseudo-terminal: start, input, output, resize, terminate, end report.
 //
 // Lives on the main thread and reports there. A reader thread reads the output beside the
-// event loop (PtyReader); a short-lived watcher thread only waits for the child's exit.
+// event loop (PtyReader); a watcher thread only waits for the child's exit (ChildWatch).
 #pragma once
 
 #include <QByteArray>
@@ -32,7 +32,8 @@ class PtyProcess : public QObject {
     Q_OBJECT
 public:
     explicit PtyProcess(QObject* parent = nullptr);
-    // A child still running is sent SIGTERM, then SIGKILL after 0.5 s, and reaped; no report.
+    // A child still running is sent SIGTERM and hung up, then left to ChildReaper, which
+    // sends SIGKILL after 0.5 s and reaps it; the destructor does not wait. No report.
     ~PtyProcess() override;
 
     // Refused (false, empty error) while a child runs. On failure returns false with a
@@ -44,14 +45,24 @@ public:
 
     // SIGTERM to a running child, once per call; nothing without a child.
     void terminate();
-    // Bytes for the child's input; dropped when no child runs.
+    // Typed bytes for the child's input; dropped only when no child runs.
     void write(QByteArrayView bytes);
+    // The terminal's answer to a query of the program: dropped whole while the input already
+    // waiting and the answer would exceed 64 KiB, so a program that floods queries and never
+    // reads cannot make Kelvo's memory grow.
+    void writeAnswer(QByteArrayView bytes);
+    // Input written that the child has not taken yet.
+    qsizetype pendingInput() const;
     // Tells a running child its new window size.
     void resize(const WindowSize& size);
 
 Q_SIGNALS:
     // Output read from the child; `data` is valid only during the call (connect directly).
     void outputReceived(QByteArrayView data);
+    // Output read soon after the latest typed input (up to 128 KiB later) was delivered: it
+    // may hold the input's echo, worth drawing at once. Follows each such outputReceived();
+    // the rest of the output waits for a later turn of the event loop meanwhile.
+    void outputAfterInput();
     // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
     // ended it. Output already received is delivered first (for at most 0.5 s).
     void finished(std::optional<int> exitStatus);

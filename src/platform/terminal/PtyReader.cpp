@@ -8,7 +8,14 @@
 namespace {
 
 constexpr qsizetype BlockSize = 64 * 1024;
-constexpr qsizetype QueueLimit = 512 * 1024;
+// One block for the main thread to parse and one to fill meanwhile. Holding more gains no
+// speed, and every byte waiting here also stands between a keystroke and its echo.
+constexpr std::size_t MaxBlocks = 2;
+// A batch this small is a dribble: it joins the newest waiting block instead of taking a
+// block of its own.
+constexpr qsizetype SmallBatch = 4 * 1024;
+
+enum class Fill { Full, Drained, Closed };
 
 } // namespace
 
@@ -38,7 +45,7 @@ void PtyReader::stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    roomFreed_.notify_all();
+    taken_.notify_all();
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t written = ::write(stop_, &one, sizeof one);
     thread_.join();
@@ -46,50 +53,86 @@ void PtyReader::stop() {
 
 QByteArray PtyReader::take() {
     std::lock_guard lock(mutex_);
-    if (blocks_.empty())
+    if (blocks_.empty()) {
+        wakePending_ = false;
         return QByteArray();
+    }
     QByteArray block = std::move(blocks_.front());
     blocks_.pop_front();
-    queued_ -= block.size();
-    roomFreed_.notify_one();
+    taken_.notify_one();
     return block;
 }
 
 void PtyReader::run() {
-    char buffer[BlockSize];
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    qsizetype used = 0;
+    const auto fill = [&] {
+        while (used < BlockSize) {
+            const ssize_t n = ::read(master_, block.data() + used, size_t(BlockSize - used));
+            if (n > 0) {
+                used += n;
+                bytesRead_.fetch_add(quint64(n), std::memory_order_relaxed);
+            } else if (n == -1 && errno == EINTR)
+                continue;
+            else if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return Fill::Drained;
+            else
+                return Fill::Closed; // EIO or end of file: every slave side is closed
+        }
+        return Fill::Full;
+    };
+    const auto publish = [&] {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            QByteArray* newest = blocks_.empty() ? nullptr : &blocks_.back();
+            if (newest && used <= SmallBatch && newest->size() + used <= BlockSize) {
+                newest->append(block.constData(), used);
+            } else {
+                block.truncate(used);
+                blocks_.push_back(std::move(block));
+                block = QByteArray();
+            }
+            wake = !wakePending_;
+            wakePending_ = true;
+        }
+        used = 0;
+        if (block.isNull())
+            block = QByteArray(BlockSize, Qt::Uninitialized);
+        if (wake)
+            wake_();
+    };
+
+    qsizetype sincePoll = 0;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            roomFreed_.wait(lock, [this] { return stopping_ || queued_ < QueueLimit; });
+            taken_.wait(lock, [this] { return stopping_ || blocks_.size() < MaxBlocks; });
             if (stopping_)
                 return;
         }
+        const Fill result = fill();
+        sincePoll += used;
+        if (used > 0)
+            publish();
+        if (result == Fill::Closed)
+            return; // the exit report drains the rest
+        if (result == Fill::Full)
+            continue;
+        // A child that writes in dribbles is read once per batch the main thread takes,
+        // not once per dribble.
+        if (sincePoll < SmallBatch) {
+            std::unique_lock lock(mutex_);
+            taken_.wait(lock, [this] { return stopping_ || blocks_.empty(); });
+            if (stopping_)
+                return;
+        }
+        sincePoll = 0;
         pollfd fds[2] = {{master_, POLLIN, 0}, {stop_, POLLIN, 0}};
         // Without a stop descriptor, the flag is looked at now and then instead.
-        if (::poll(fds, 2, stop_ >= 0 ? -1 : 100) == -1) {
-            if (errno == EINTR)
-                continue;
+        if (::poll(fds, 2, stop_ >= 0 ? -1 : 100) == -1 && errno != EINTR)
             return;
-        }
         if (fds[1].revents)
             return;
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n == -1 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
-        if (n <= 0)
-            return; // EIO or end of file: every slave side is closed; the exit report drains
-        bool wasEmpty;
-        {
-            std::lock_guard lock(mutex_);
-            wasEmpty = blocks_.empty();
-            // Small reads join the newest block, so the main thread gets few large ones.
-            if (wasEmpty || blocks_.back().size() + n > BlockSize)
-                blocks_.emplace_back(buffer, n);
-            else
-                blocks_.back().append(buffer, n);
-            queued_ += n;
-        }
-        if (wasEmpty)
-            wake_();
     }
 }

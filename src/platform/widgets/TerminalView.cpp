@@ -111,6 +111,8 @@ struct TerminalView::Private {
     void publishSelection();
     void pasteText(const QString& text);
     void userInputSent();
+    // Someone typing watches for the echo: a flood is drawn at the full frame rate again.
+    void endFloodPacing();
 
     TerminalView* q;
     TerminalEmulator emulator;
@@ -343,6 +345,14 @@ void TerminalView::Private::pasteText(const QString& text) {
 void TerminalView::Private::userInputSent() {
     setScrollOffset(0);
     restartBlink();
+    endFloodPacing();
+    if (frameTimer.remainingTime() > repaintFrame)
+        frameTimer.start();
+}
+
+void TerminalView::Private::endFloodPacing() {
+    framesWithoutPause = 0;
+    frameTimer.setInterval(repaintFrame);
 }
 
 TerminalView::TerminalView(QWidget* parent)
@@ -358,12 +368,16 @@ TerminalView::TerminalView(QWidget* parent)
         d->emulator.feed(data);
         d->processDamage();
     });
+    connect(d->process, &PtyProcess::outputAfterInput, this, [this] {
+        d->endFloodPacing();
+        d->repaintNow();
+    });
     connect(d->process, &PtyProcess::finished, this,
             [this](std::optional<int> status) { Q_EMIT processTerminated(status); });
     connect(&d->emulator, &TerminalEmulator::output, d->process,
             [this](const QByteArray& bytes) { d->process->write(bytes); });
     connect(&d->emulator, &TerminalEmulator::answer, d->process,
-            [this](const QByteArray& bytes) { d->process->write(bytes); });
+            [this](const QByteArray& bytes) { d->process->writeAnswer(bytes); });
     connect(&d->emulator, &TerminalEmulator::bell, this, [this] {
         if (d->bellLimiter.ring(d->clock.elapsed()))
             QApplication::beep();

@@ -16,7 +16,8 @@ class TerminalView : public QWidget {
     Q_OBJECT
 public:
     explicit TerminalView(QWidget* parent = nullptr);
-    // A running child is ended (SIGTERM, SIGKILL after 0.5 s) and reaped; nothing is reported.
+    // A running child is ended (SIGTERM, SIGKILL after 0.5 s) and reaped without waiting
+    // for it (see PtyProcess); nothing is reported.
     ~TerminalView() override;
 
     // Theme. Setting the font recomputes the cell size and, for a non-empty widget, the
