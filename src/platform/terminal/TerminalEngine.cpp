@@ -75,7 +75,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
     state.lastPrinted = char32_t(uchar(bytes[count - 1]));
     TerminalCell cell = cursor.pen;
     while (count > 0) {
-        if (cursor.pendingWrap)
+        if (cursor.pendingWrap && cursor.autowrap)
             wrap();
         const int right = rightEdge();
         const int start = cursor.column;
@@ -91,6 +91,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
             cells[room - 1] = cell;
             buffer.wrote(cursor.row, start, right);
             cursor.column = right - 1;
+            cursor.pendingWrap = true;
             return;
         }
         const qsizetype run = qMin(count, room);
@@ -103,7 +104,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
         count -= run;
         if (start + run == right) {
             cursor.column = right - 1;
-            cursor.pendingWrap = cursor.autowrap;
+            cursor.pendingWrap = true;
         } else {
             cursor.column = start + int(run);
         }
@@ -124,7 +125,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
             ++i;
             continue;
         }
-        if (cursor.pendingWrap)
+        if (cursor.pendingWrap && cursor.autowrap)
             wrap();
         const int right = rightEdge();
         const int start = cursor.column;
@@ -153,7 +154,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
         if (column > start) {
             buffer.wrote(cursor.row, start, column);
             cursor.column = qMin(column, right - 1);
-            cursor.pendingWrap = column == right && cursor.autowrap;
+            cursor.pendingWrap = column == right;
         } else {
             put(characters[i], firstWidth);
             ++i;
@@ -167,7 +168,7 @@ void TerminalEngine::put(char32_t character, int width) {
         return;
     }
     TerminalCursor& cursor = state.cursor;
-    if (cursor.pendingWrap)
+    if (cursor.pendingWrap && cursor.autowrap)
         wrap();
     int right = rightEdge();
     if (cursor.column + width > right) {
@@ -196,7 +197,7 @@ void TerminalEngine::put(char32_t character, int width) {
     state.lastPrinted = character;
     if (start + width == right) {
         cursor.column = right - 1;
-        cursor.pendingWrap = cursor.autowrap;
+        cursor.pendingWrap = true;
     } else {
         cursor.column = start + width;
     }
@@ -476,7 +477,9 @@ void TerminalEngine::tabForward(int count) {
         while (column < limit && !state.tabStops[size_t(column)])
             ++column;
     }
-    moveTo(state.cursor.row, column);
+    // At the edge already, a tab leaves a pending wrap alone, as in xterm.
+    if (column != state.cursor.column)
+        moveTo(state.cursor.row, column);
 }
 
 void TerminalEngine::tabBackward(int count) {
