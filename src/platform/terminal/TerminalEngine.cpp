@@ -3,6 +3,21 @@
 #include "platform/terminal/TerminalCharacterWidth.h"
 #include "platform/terminal/TerminalEmulator.h"
 
+namespace {
+
+// `cell` (the pen with its character) into one cell, or two for a wide character.
+void placeCharacter(TerminalCell* cells, const TerminalCell& cell, int width) {
+    cells[0] = cell;
+    if (width == 2) {
+        cells[0].attrs |= CellAttribute::Wide;
+        cells[1] = cell;
+        cells[1].ch = 0;
+        cells[1].attrs |= CellAttribute::WideTail;
+    }
+}
+
+} // namespace
+
 TerminalEngine::TerminalEngine(TerminalEmulator& emulator, int rows, int columns)
     : buffer(qMax(1, rows), qMax(1, columns), TerminalEmulator::scrollbackLimit)
     , emulator_(emulator) {
@@ -138,15 +153,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
             if (width == 0 || column + width > right)
                 break;
             cell.ch = character;
-            if (width == 2) {
-                cells[column] = cell;
-                cells[column].attrs |= CellAttribute::Wide;
-                cells[column + 1] = cell;
-                cells[column + 1].ch = 0;
-                cells[column + 1].attrs |= CellAttribute::WideTail;
-            } else {
-                cells[column] = cell;
-            }
+            placeCharacter(cells + column, cell, width);
             column += width;
             state.lastPrinted = character;
             ++i;
@@ -183,16 +190,9 @@ void TerminalEngine::put(char32_t character, int width) {
     const int start = cursor.column;
     if (state.insertMode)
         buffer.scrollRight({cursor.row, start, cursor.row + 1, right}, width, blank());
-    TerminalCell* cells = buffer.line(cursor.row).cells.data() + start;
     TerminalCell cell = cursor.pen;
     cell.ch = character;
-    if (width == 2) {
-        cell.attrs |= CellAttribute::Wide;
-        cells[1] = cell;
-        cells[1].ch = 0;
-        cells[1].attrs ^= CellAttribute::Wide | CellAttribute::WideTail;
-    }
-    cells[0] = cell;
+    placeCharacter(buffer.line(cursor.row).cells.data() + start, cell, width);
     buffer.wrote(cursor.row, start, start + width);
     state.lastPrinted = character;
     if (start + width == right) {
