@@ -50,6 +50,12 @@ private Q_SLOTS:
                {fullRow, "X"}, 2, 2);
         addRow("no autowrap: the last column is overwritten", "\x1b[?7l" + full + "XYZ",
                {QString(79, 'a') + "Z", ""}, 1, 80);
+        addRow("autowrap turned on again wraps what waits", full + "\x1b[?7l\x1b[?7hX",
+               {fullRow, "X"}, 2, 2);
+        addRow("autowrap turned off keeps the last column", full + "\x1b[?7lX", {lastX, ""}, 1, 80);
+        addRow("a tab in the last column keeps the wait", full + "\tX", {fullRow, "X"}, 2, 2);
+        addRow("forward ends the wait", full + "\x1b[CX", {lastX, ""}, 1, 80);
+        addRow("a move to the same place ends the wait", full + "\x1b[1;80HX", {lastX, ""}, 1, 80);
         addRow("soft reset turns autowrap back on", "\x1b[?7l\x1b[!p" + full + "bc",
                {fullRow, "bc"}, 2, 3);
 

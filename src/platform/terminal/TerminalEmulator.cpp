@@ -79,8 +79,9 @@ void TerminalEmulator::mouseButton(int button, bool pressed, TerminalModifiers m
     TerminalMouseEvent event;
     event.action = pressed ? MouseAction::Press : MouseAction::Release;
     event.button = number;
-    event.row = mouseRow_;
-    event.column = mouseColumn_;
+    // The screen may have shrunk since the pointer last moved.
+    event.row = qMin(mouseRow_, rows() - 1);
+    event.column = qMin(mouseColumn_, columns() - 1);
     event.modifiers = modifiers;
     send(TerminalInput::mouse(event, inputModes()));
 }

@@ -3,6 +3,21 @@
 #include "platform/terminal/TerminalCharacterWidth.h"
 #include "platform/terminal/TerminalEmulator.h"
 
+namespace {
+
+// `cell` (the pen with its character) into one cell, or two for a wide character.
+void placeCharacter(TerminalCell* cells, const TerminalCell& cell, int width) {
+    cells[0] = cell;
+    if (width == 2) {
+        cells[0].attrs |= CellAttribute::Wide;
+        cells[1] = cell;
+        cells[1].ch = 0;
+        cells[1].attrs |= CellAttribute::WideTail;
+    }
+}
+
+} // namespace
+
 TerminalEngine::TerminalEngine(TerminalEmulator& emulator, int rows, int columns)
     : buffer(qMax(1, rows), qMax(1, columns), TerminalEmulator::scrollbackLimit)
     , emulator_(emulator) {
@@ -75,7 +90,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
     state.lastPrinted = char32_t(uchar(bytes[count - 1]));
     TerminalCell cell = cursor.pen;
     while (count > 0) {
-        if (cursor.pendingWrap)
+        if (cursor.pendingWrap && cursor.autowrap)
             wrap();
         const int right = rightEdge();
         const int start = cursor.column;
@@ -91,6 +106,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
             cells[room - 1] = cell;
             buffer.wrote(cursor.row, start, right);
             cursor.column = right - 1;
+            cursor.pendingWrap = true;
             return;
         }
         const qsizetype run = qMin(count, room);
@@ -103,7 +119,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
         count -= run;
         if (start + run == right) {
             cursor.column = right - 1;
-            cursor.pendingWrap = cursor.autowrap;
+            cursor.pendingWrap = true;
         } else {
             cursor.column = start + int(run);
         }
@@ -124,7 +140,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
             ++i;
             continue;
         }
-        if (cursor.pendingWrap)
+        if (cursor.pendingWrap && cursor.autowrap)
             wrap();
         const int right = rightEdge();
         const int start = cursor.column;
@@ -137,15 +153,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
             if (width == 0 || column + width > right)
                 break;
             cell.ch = character;
-            if (width == 2) {
-                cells[column] = cell;
-                cells[column].attrs |= CellAttribute::Wide;
-                cells[column + 1] = cell;
-                cells[column + 1].ch = 0;
-                cells[column + 1].attrs |= CellAttribute::WideTail;
-            } else {
-                cells[column] = cell;
-            }
+            placeCharacter(cells + column, cell, width);
             column += width;
             state.lastPrinted = character;
             ++i;
@@ -153,7 +161,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
         if (column > start) {
             buffer.wrote(cursor.row, start, column);
             cursor.column = qMin(column, right - 1);
-            cursor.pendingWrap = column == right && cursor.autowrap;
+            cursor.pendingWrap = column == right;
         } else {
             put(characters[i], firstWidth);
             ++i;
@@ -167,7 +175,7 @@ void TerminalEngine::put(char32_t character, int width) {
         return;
     }
     TerminalCursor& cursor = state.cursor;
-    if (cursor.pendingWrap)
+    if (cursor.pendingWrap && cursor.autowrap)
         wrap();
     int right = rightEdge();
     if (cursor.column + width > right) {
@@ -182,21 +190,14 @@ void TerminalEngine::put(char32_t character, int width) {
     const int start = cursor.column;
     if (state.insertMode)
         buffer.scrollRight({cursor.row, start, cursor.row + 1, right}, width, blank());
-    TerminalCell* cells = buffer.line(cursor.row).cells.data() + start;
     TerminalCell cell = cursor.pen;
     cell.ch = character;
-    if (width == 2) {
-        cell.attrs |= CellAttribute::Wide;
-        cells[1] = cell;
-        cells[1].ch = 0;
-        cells[1].attrs ^= CellAttribute::Wide | CellAttribute::WideTail;
-    }
-    cells[0] = cell;
+    placeCharacter(buffer.line(cursor.row).cells.data() + start, cell, width);
     buffer.wrote(cursor.row, start, start + width);
     state.lastPrinted = character;
     if (start + width == right) {
         cursor.column = right - 1;
-        cursor.pendingWrap = cursor.autowrap;
+        cursor.pendingWrap = true;
     } else {
         cursor.column = start + width;
     }
@@ -476,7 +477,9 @@ void TerminalEngine::tabForward(int count) {
         while (column < limit && !state.tabStops[size_t(column)])
             ++column;
     }
-    moveTo(state.cursor.row, column);
+    // At the edge already, a tab leaves a pending wrap alone, as in xterm.
+    if (column != state.cursor.column)
+        moveTo(state.cursor.row, column);
 }
 
 void TerminalEngine::tabBackward(int count) {

@@ -42,8 +42,6 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
         break;
     case 7:
         state.cursor.autowrap = on;
-        if (!on)
-            state.cursor.pendingWrap = false;
         break;
     case 9:
         setMouseTracking(MouseTracking::X10, on);

@@ -19,7 +19,8 @@ struct TerminalCursor {
     TerminalCell pen; // its `ch` unused; Protected set by DECSCA
     bool originMode = false;
     bool autowrap = true;
-    // The last character went into the last column: the next one starts a new row first.
+    // The last character went into the last column: with autowrap, the next one starts a new
+    // row first; without, it takes the last column again.
     bool pendingWrap = false;
     TerminalCharset charsets[4] = {TerminalCharset::Ascii, TerminalCharset::Ascii,
                                    TerminalCharset::Ascii, TerminalCharset::Ascii};
