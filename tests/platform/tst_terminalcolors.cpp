@@ -1,23 +1,23 @@
 // The colours programs set and ask for (OSC 4, 10, 11, 12 and their resets) and the X11
-// colour specifications they are written in.
+// notation they are written in.
 #include "KelvoTest.h"
 
-#include "platform/terminal/TerminalColorSpec.h"
 #include "platform/terminal/TerminalEmulator.h"
+#include "platform/terminal/TerminalXColor.h"
 
 class TerminalColorsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void parse_data() {
-        QTest::addColumn<QByteArray>("spec");
+        QTest::addColumn<QByteArray>("color");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<quint32>("rgb");
-        const auto valid = [](const char* spec, quint32 rgb) {
-            QTest::newRow(spec) << QByteArray(spec) << true << (0xFF000000u | rgb);
+        const auto valid = [](const char* color, quint32 rgb) {
+            QTest::newRow(color) << QByteArray(color) << true << (0xFF000000u | rgb);
         };
-        const auto invalid = [](const char* name, const char* spec) {
-            QTest::newRow(name) << QByteArray(spec) << false << 0u;
+        const auto invalid = [](const char* name, const char* color) {
+            QTest::newRow(name) << QByteArray(color) << false << 0u;
         };
         // rgb: channels scale from their own width; # channels are the high bits.
         valid("rgb:f/0/0", 0xFF0000);
@@ -45,19 +45,19 @@ private Q_SLOTS:
     }
 
     void parse() {
-        QFETCH(QByteArray, spec);
+        QFETCH(QByteArray, color);
         QFETCH(bool, valid);
         QFETCH(quint32, rgb);
-        const std::optional<quint32> parsed = parseColorSpec(spec);
+        const std::optional<quint32> parsed = parseXColor(color);
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(*parsed, rgb);
     }
 
     void format() {
-        QCOMPARE(formatColorSpec(0xFF123456), QByteArray("rgb:1212/3434/5656"));
-        QCOMPARE(formatColorSpec(0xFF00FF80), QByteArray("rgb:0000/ffff/8080"));
-        QCOMPARE(*parseColorSpec(formatColorSpec(0xFFABCDEF)), 0xFFABCDEFu);
+        QCOMPARE(formatXColor(0xFF123456), QByteArray("rgb:1212/3434/5656"));
+        QCOMPARE(formatXColor(0xFF00FF80), QByteArray("rgb:0000/ffff/8080"));
+        QCOMPARE(*parseXColor(formatXColor(0xFFABCDEF)), 0xFFABCDEFu);
     }
 
     void themeColoursAreExact() {

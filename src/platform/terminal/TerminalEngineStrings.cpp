@@ -1,7 +1,7 @@
 #include "TerminalEngine.h"
 
-#include "platform/terminal/TerminalColorSpec.h"
 #include "platform/terminal/TerminalEmulator.h"
+#include "platform/terminal/TerminalXColor.h"
 
 namespace {
 
@@ -88,19 +88,19 @@ void TerminalEngine::setHyperlink(QByteArrayView argument) {
 }
 
 void TerminalEngine::paletteColors(QByteArrayView arguments, bool bellTerminated) {
-    // OSC 4 ; index ; spec [; index ; spec ...]: "?" asks for the colour.
+    // OSC 4 ; index ; color [; index ; color ...]: "?" asks for the colour.
     while (!arguments.isEmpty()) {
         QByteArrayView rest;
         const int index = leadingNumber(arguments, &rest);
         if (index < 0 || index > 255 || rest.isEmpty())
             return;
         const qsizetype end = rest.indexOf(';');
-        const QByteArrayView spec = end < 0 ? rest : rest.first(end);
+        const QByteArrayView color = end < 0 ? rest : rest.first(end);
         arguments = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-        if (spec == "?") {
+        if (color == "?") {
             answer(osc() + "4;" + QByteArray::number(index) + ';' +
-                   formatColorSpec(colors.indexed(index)) + (bellTerminated ? "\a" : st()));
-        } else if (const std::optional<quint32> rgb = parseColorSpec(spec)) {
+                   formatXColor(colors.indexed(index)) + (bellTerminated ? "\a" : st()));
+        } else if (const std::optional<quint32> rgb = parseXColor(color)) {
             colors.setIndexed(index, *rgb);
             colorsChanged();
         }
@@ -125,15 +125,15 @@ void TerminalEngine::resetPaletteColors(QByteArrayView arguments) {
 }
 
 void TerminalEngine::dynamicColors(int first, QByteArrayView arguments, bool bellTerminated) {
-    // OSC 10 ; fg [; bg [; cursor]]: each further spec goes to the next colour, as in xterm.
+    // OSC 10 ; fg [; bg [; cursor]]: each further one sets the next colour, as in xterm.
     for (int which = first; which <= cursorColor && !arguments.isEmpty(); ++which) {
         const qsizetype end = arguments.indexOf(';');
-        const QByteArrayView spec = end < 0 ? arguments : arguments.first(end);
+        const QByteArrayView color = end < 0 ? arguments : arguments.first(end);
         arguments = end < 0 ? QByteArrayView() : arguments.sliced(end + 1);
-        if (spec == "?") {
-            answer(osc() + QByteArray::number(which) + ';' + formatColorSpec(dynamicColor(which)) +
+        if (color == "?") {
+            answer(osc() + QByteArray::number(which) + ';' + formatXColor(dynamicColor(which)) +
                    (bellTerminated ? "\a" : st()));
-        } else if (const std::optional<quint32> rgb = parseColorSpec(spec)) {
+        } else if (const std::optional<quint32> rgb = parseXColor(color)) {
             setDynamicColor(which, *rgb);
             colorsChanged();
         }

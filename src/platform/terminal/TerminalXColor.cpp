@@ -1,4 +1,4 @@
-#include "TerminalColorSpec.h"
+#include "TerminalXColor.h"
 
 #include "platform/terminal/TerminalColor.h"
 
@@ -41,10 +41,10 @@ std::optional<quint16> leftAlignedChannel(QByteArrayView digits) {
 
 } // namespace
 
-std::optional<quint32> parseColorSpec(QByteArrayView spec) {
+std::optional<quint32> parseXColor(QByteArrayView color) {
     std::optional<quint16> channels[3];
-    if (spec.startsWith("rgb:")) {
-        const QByteArrayView body = spec.sliced(4);
+    if (color.startsWith("rgb:")) {
+        const QByteArrayView body = color.sliced(4);
         const qsizetype first = body.indexOf('/');
         const qsizetype second = first < 0 ? -1 : body.sliced(first + 1).indexOf('/');
         if (second < 0)
@@ -52,8 +52,8 @@ std::optional<quint32> parseColorSpec(QByteArrayView spec) {
         channels[0] = scaledChannel(body.first(first));
         channels[1] = scaledChannel(body.sliced(first + 1, second));
         channels[2] = scaledChannel(body.sliced(first + 2 + second));
-    } else if (spec.startsWith('#')) {
-        const QByteArrayView body = spec.sliced(1);
+    } else if (color.startsWith('#')) {
+        const QByteArrayView body = color.sliced(1);
         if (body.isEmpty() || body.size() % 3 != 0 || body.size() > 12)
             return std::nullopt;
         const qsizetype width = body.size() / 3;
@@ -65,7 +65,7 @@ std::optional<quint32> parseColorSpec(QByteArrayView spec) {
     return TerminalColor{*channels[0], *channels[1], *channels[2]}.toRgb();
 }
 
-QByteArray formatColorSpec(quint32 rgb) {
+QByteArray formatXColor(quint32 rgb) {
     const auto channel = [](quint32 eight) {
         return QByteArray::number(eight * 257, 16).rightJustified(4, '0');
     };
