@@ -7,8 +7,8 @@
 // painted.
 #include "KelvoTest.h"
 
-#include "platform/terminal/TerminalEmulator.h"
-#include "platform/widgets/TerminalView.h"
+#include "Terminal/TerminalEmulator.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Parser throughput alone, with a handler that does no work: plain ASCII, coloured log lines,
 // CJK text and a stream of nothing but control sequences, 32 MiB each.
-#include "platform/terminal/TerminalParser.h"
+#include "Terminal/TerminalParser.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

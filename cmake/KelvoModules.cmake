@@ -3,18 +3,22 @@
 # here; a module uses only modules named before it in KELVO_MODULES, so the module graph
 # has no cycle. kelvo_use_modules() links a library to what its module uses, and the test
 # "module_includes" (CheckModuleIncludes.cmake) holds the sources to the same list.
-set(KELVO_MODULES Models platform Sessions Sidebar HostEditor Snapshot main)
+set(KELVO_MODULES Models Terminal AppShell TerminalView Sessions Sidebar HostEditor Snapshot main)
 
 set(KELVO_USES_Models)
-set(KELVO_USES_platform)
-set(KELVO_USES_Sessions Models platform)
-set(KELVO_USES_Sidebar Models platform)
-set(KELVO_USES_HostEditor Models platform)
-set(KELVO_USES_Snapshot Models platform Sessions)
-set(KELVO_USES_main Models platform Sessions Sidebar HostEditor Snapshot)
+set(KELVO_USES_Terminal)
+set(KELVO_USES_AppShell)
+set(KELVO_USES_TerminalView Terminal)
+set(KELVO_USES_Sessions Models Terminal AppShell TerminalView)
+set(KELVO_USES_Sidebar Models AppShell)
+set(KELVO_USES_HostEditor Models AppShell)
+set(KELVO_USES_Snapshot Models Sessions)
+set(KELVO_USES_main Models Terminal AppShell TerminalView Sessions Sidebar HostEditor Snapshot)
 
 set(KELVO_LIBRARY_Models kelvo_models)
-set(KELVO_LIBRARY_platform kelvo_platform)
+set(KELVO_LIBRARY_Terminal kelvo_terminal)
+set(KELVO_LIBRARY_AppShell kelvo_appshell)
+set(KELVO_LIBRARY_TerminalView kelvo_terminalview)
 set(KELVO_LIBRARY_Sessions kelvo_sessions)
 set(KELVO_LIBRARY_Sidebar kelvo_sidebar)
 set(KELVO_LIBRARY_HostEditor kelvo_hosteditor)

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the terminal emulator and reads the whole buffer back. The byte
 // 0xFE (never part of UTF-8, so absent from recorded sessions) followed by two bytes resizes
 // the terminal; the bytes between such commands are fed in one piece.
-#include "platform/terminal/TerminalEmulator.h"
+#include "Terminal/TerminalEmulator.h"
 
 #include <cstdio>
 #include <cstdlib>

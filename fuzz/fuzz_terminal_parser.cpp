@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the parser, checks every call against the parser's contract, and
 // checks that feeding the same bytes one at a time gives the same calls.
-#include "platform/terminal/TerminalParser.h"
+#include "Terminal/TerminalParser.h"
 
 #include <cstdio>
 #include <cstdlib>

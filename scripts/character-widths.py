@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Prints the range table of src/platform/terminal/TerminalCharacterWidth.cpp: the code points
+# Prints the range table of src/Terminal/TerminalCharacterWidth.cpp: the code points
 # from U+0300 up that take 0 or 2 cells. Widths are glibc's wcwidth() under C.UTF-8; characters
 # that glibc does not know yet and that Unicode 15 assigned (Debian's unicode-data package)
 # get glibc's rule: 0 for Mn, Me and Cf, 2 for East Asian Wide and Fullwidth.

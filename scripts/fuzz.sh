@@ -19,6 +19,6 @@ for target in "$build_dir"/fuzz/fuzz_*; do
     echo "== $name (${seconds}s)"
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build_dir/fuzz-findings/$name-" \
-        "$corpus" fuzz/corpus tests/fixtures/platform || status=1
+        "$corpus" fuzz/corpus tests/fixtures/Terminal || status=1
 done
 exit $status

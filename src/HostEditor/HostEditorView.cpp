@@ -1,10 +1,10 @@
 #include "HostEditor/HostEditorView.h"
 
+#include "AppShell/Icons.h"
 #include "HostEditor/HostEditorRules.h"
 #include "HostEditor/NoteEdit.h"
 #include "HostEditor/PreviewLabel.h"
 #include "Models/PathExpansion.h"
-#include "platform/widgets/Icons.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "Sessions/NSHostingPlaceholder.h"
 
-#include "platform/widgets/Icons.h"
-#include "platform/widgets/KeyBindings.h"
+#include "AppShell/Icons.h"
+#include "AppShell/KeyBindings.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "Sessions/Session.h"
 
+#include "AppShell/KeyBindings.h"
 #include "Sessions/SessionLines.h"
 #include "Sessions/Theme.h"
 
@@ -16,6 +17,7 @@ Session::Session(const QString& title, const Kind& kind)
     // The font step fixes the columns and rows until the sessions pane lays the view out.
     view_->resize(800, 500);
     Theme::apply(view_);
+    view_->setMenuKeys(KeyBindings::menuKeys());
     connect(view_, &TerminalView::processTerminated, this, &Session::processTerminated);
     // The engine has written why; end like a child without an exit code, so the tab can be
     // started again.

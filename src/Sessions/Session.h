@@ -7,7 +7,7 @@
 
 #include "Sessions/SessionCommand.h"
 #include "Sessions/SessionState.h"
-#include "platform/widgets/TerminalView.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Sessions/SessionLines.h"
 
-#include "platform/widgets/KeyBindings.h"
+#include "AppShell/KeyBindings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "Sessions/SessionsController.h"
 
+#include "AppShell/Icons.h"
+#include "AppShell/KeyBindings.h"
 #include "Sessions/NSHostingPlaceholder.h"
 #include "Sessions/Session.h"
 #include "Sessions/TabItemView.h"
 #include "Sessions/TabStrip.h"
 #include "Sessions/TerminalContainer.h"
 #include "Sessions/Theme.h"
-#include "platform/widgets/Icons.h"
-#include "platform/widgets/KeyBindings.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

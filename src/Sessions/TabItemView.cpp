@@ -1,7 +1,7 @@
 #include "Sessions/TabItemView.h"
 
+#include "AppShell/Icons.h"
 #include "Sessions/Session.h"
-#include "platform/widgets/Icons.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Sessions/Theme.h"
 
 #include "Models/Prefs.h"
-#include "platform/widgets/TerminalView.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QFontDatabase>
 #include <array>

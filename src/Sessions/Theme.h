@@ -2,7 +2,7 @@
 // 16-colour palette and the font rule. The same for ssh and local sessions.
 #pragma once
 
-#include "platform/terminal/TerminalColor.h"
+#include "Terminal/TerminalColor.h"
 
 #include <QColor>
 #include <QFont>

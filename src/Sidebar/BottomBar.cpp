@@ -1,8 +1,8 @@
 #include "Sidebar/BottomBar.h"
 
+#include "AppShell/Icons.h"
+#include "AppShell/KeyBindings.h"
 #include "Sidebar/SidebarStyle.h"
-#include "platform/widgets/Icons.h"
-#include "platform/widgets/KeyBindings.h"
 
 #include <QEvent>
 #include <QFrame>

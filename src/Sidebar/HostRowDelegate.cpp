@@ -1,8 +1,8 @@
 #include "Sidebar/HostRowDelegate.h"
 
+#include "AppShell/Icons.h"
 #include "Sidebar/HostListModel.h"
 #include "Sidebar/SidebarStyle.h"
-#include "platform/widgets/Icons.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "Sidebar/SearchStrip.h"
 
+#include "AppShell/Icons.h"
 #include "Sidebar/SearchField.h"
 #include "Sidebar/SidebarStyle.h"
-#include "platform/widgets/Icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

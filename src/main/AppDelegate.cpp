@@ -5,6 +5,7 @@
 #include "QuickConnect.h"
 #include "StoreNotices.h"
 
+#include "AppShell/DesktopIntegration.h"
 #include "HostEditor/HostEditorView.h"
 #include "Models/HostStore.h"
 #include "Models/PathExpansion.h"
@@ -13,7 +14,6 @@
 #include "Sessions/SessionsController.h"
 #include "Sidebar/SidebarView.h"
 #include "Snapshot/Snapshot.h"
-#include "platform/widgets/DesktopIntegration.h"
 
 #include <QApplication>
 #include <QMessageBox>

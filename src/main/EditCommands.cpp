@@ -1,6 +1,6 @@
 #include "EditCommands.h"
 
-#include "platform/widgets/TerminalView.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "EditCommands.h"
 #include "MainWindow.h"
 
-#include "platform/widgets/KeyBindings.h"
+#include "AppShell/KeyBindings.h"
 
 #include <QMenuBar>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "Models/Prefs.h"
 #include "Sessions/Theme.h"
-#include "platform/widgets/TerminalView.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QFontDatabase>
 

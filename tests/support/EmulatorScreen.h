@@ -2,7 +2,7 @@
 // below the scrollback.
 #pragma once
 
-#include "platform/terminal/TerminalEmulator.h"
+#include "Terminal/TerminalEmulator.h"
 
 namespace kelvo::test {
 

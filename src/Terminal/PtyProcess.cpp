@@ -1,0 +1,382 @@
+#include "Terminal/PtyProcess.h"
+
+#include "Terminal/ChildReaper.h"
+#include "Terminal/PtyReader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype ReadChunk = 64 * 1024;
+// Under a flood, one turn of the event loop hands on at most this much, so keys and paints
+// get their turn.
+constexpr qsizetype ReadBudgetBytes = 512 * 1024;
+constexpr qint64 ReadBudgetMs = 4;
+constexpr qint64 DrainMs = 500;
+// The echo of typed input comes soon after it; output this far past it is only output.
+constexpr quint64 EchoWindow = 128 * 1024;
+constexpr qsizetype AnswerBacklogLimit = 64 * 1024;
+
+winsize toWinsize(const WindowSize& size) {
+    const auto clamp = [](int v) { return static_cast<unsigned short>(qBound(0, v, 0xFFFF)); };
+    winsize ws{};
+    ws.ws_row = clamp(size.rows);
+    ws.ws_col = clamp(size.columns);
+    ws.ws_xpixel = clamp(size.pixelWidth);
+    ws.ws_ypixel = clamp(size.pixelHeight);
+    return ws;
+}
+
+// NUL-terminated C strings that stay valid while this object lives; built before fork,
+// because the child may not allocate.
+class CStringArray {
+public:
+    void append(QByteArray text) { storage_.push_back(std::move(text)); }
+    char* const* pointers() {
+        pointers_.clear();
+        for (QByteArray& text : storage_)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+        return pointers_.data();
+    }
+
+private:
+    std::vector<QByteArray> storage_;
+    std::vector<char*> pointers_;
+};
+
+void killAndReap(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    reapChild(pid);
+}
+
+} // namespace
+
+struct PtyProcess::Private {
+    explicit Private(PtyProcess* owner)
+        : q(owner) {}
+
+    PtyProcess* q;
+    pid_t pid = -1;
+    int master = -1;
+    std::unique_ptr<PtyReader> reader;
+    QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
+    QSocketNotifier* writeNotifier = nullptr;
+    QByteArray pending;
+    quint64 delivered = 0;            // bytes of this child's output handed on
+    std::optional<quint64> inputMark; // bytes read when typed input was last written
+    std::unique_ptr<ChildWatch> watch;
+    QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
+
+    void deliver();
+    void queueInput(QByteArrayView bytes);
+    void writePending();
+    void childExited();
+    // Reads what the child already wrote, until none is left or the time is up. False when
+    // a receiver deleted the object.
+    bool drain();
+    void closeMaster();
+};
+
+void PtyProcess::Private::deliver() {
+    QPointer<PtyProcess> alive(q);
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype total = 0;
+    while (reader) {
+        if (total >= ReadBudgetBytes || clock.elapsed() >= ReadBudgetMs) {
+            deliverTimer->start();
+            return;
+        }
+        const QByteArray block = reader->take();
+        if (block.isEmpty())
+            return;
+        total += block.size();
+        delivered += quint64(block.size());
+        Q_EMIT q->outputReceived(block);
+        if (!alive)
+            return;
+        if (inputMark && delivered > *inputMark) {
+            if (delivered - quint64(block.size()) >= *inputMark + EchoWindow) {
+                inputMark.reset();
+                continue;
+            }
+            Q_EMIT q->outputAfterInput();
+            if (!alive)
+                return;
+            // The rest waits a turn, so the echo can be drawn first.
+            deliverTimer->start();
+            return;
+        }
+    }
+}
+
+void PtyProcess::Private::queueInput(QByteArrayView bytes) {
+    const bool idle = pending.isEmpty();
+    pending.append(bytes);
+    if (idle)
+        writePending();
+}
+
+void PtyProcess::Private::writePending() {
+    while (!pending.isEmpty()) {
+        const ssize_t n = ::write(master, pending.constData(), pending.size());
+        if (n > 0) {
+            pending.remove(0, n);
+            continue;
+        }
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        pending.clear();
+    }
+    writeNotifier->setEnabled(!pending.isEmpty());
+}
+
+bool PtyProcess::Private::drain() {
+    QPointer<PtyProcess> alive(q);
+    QElapsedTimer clock;
+    clock.start();
+    // What the reader thread holds came first; the thread stops before reading here.
+    if (reader) {
+        std::unique_ptr<PtyReader> stopped = std::move(reader);
+        stopped->stop();
+        deliverTimer->stop();
+        for (QByteArray block = stopped->take(); !block.isEmpty(); block = stopped->take()) {
+            Q_EMIT q->outputReceived(block);
+            if (!alive)
+                return false;
+        }
+    }
+    while (clock.elapsed() < DrainMs) {
+        const ssize_t n = ::read(master, buffer.data(), buffer.size());
+        if (n > 0) {
+            Q_EMIT q->outputReceived(QByteArrayView(buffer.constData(), n));
+            if (!alive)
+                return false;
+            continue;
+        }
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A process left behind may still hold the slave open; give bytes already in
+            // the kernel's hands a brief moment to arrive.
+            pollfd pfd{master, POLLIN, 0};
+            const int wait = int(qMin<qint64>(10, DrainMs - clock.elapsed()));
+            if (wait > 0 && ::poll(&pfd, 1, wait) > 0)
+                continue;
+        }
+        break;
+    }
+    return true;
+}
+
+void PtyProcess::Private::childExited() {
+    if (pid <= 0)
+        return;
+    if (!drain())
+        return;
+    const std::optional<int> status = watch->reap();
+    watch.reset();
+    pid = -1;
+    closeMaster();
+    std::optional<int> exitStatus;
+    if (status && WIFEXITED(*status))
+        exitStatus = WEXITSTATUS(*status);
+    Q_EMIT q->finished(exitStatus);
+}
+
+void PtyProcess::Private::closeMaster() {
+    reader.reset();
+    delete deliverTimer;
+    deliverTimer = nullptr;
+    delete writeNotifier;
+    writeNotifier = nullptr;
+    pending.clear();
+    if (master >= 0)
+        ::close(master);
+    master = -1;
+}
+
+PtyProcess::PtyProcess(QObject* parent)
+    : QObject(parent)
+    , d(new Private(this)) {}
+
+PtyProcess::~PtyProcess() {
+    if (d->pid > 0) {
+        d->watch->silence();
+        ::kill(d->pid, SIGTERM);
+        // Closing the master hangs the terminal up as well: interactive shells ignore SIGTERM
+        // but end on the hangup.
+        d->closeMaster();
+        ChildReaper::adopt(std::move(d->watch));
+    } else {
+        d->closeMaster();
+    }
+    delete d;
+}
+
+bool PtyProcess::start(const ProcessStart& request, QString* error) {
+    if (error)
+        error->clear();
+    if (d->pid > 0)
+        return false;
+
+    const QByteArray path = QFile::encodeName(request.executable);
+    const QByteArray directory = QFile::encodeName(request.workingDirectory);
+    CStringArray arguments;
+    arguments.append(request.argumentZero ? request.argumentZero->toLocal8Bit() : path);
+    for (const QString& argument : request.arguments)
+        arguments.append(argument.toLocal8Bit());
+    CStringArray environment;
+    for (const QString& entry : request.environment)
+        environment.append(entry.toLocal8Bit());
+    char* const* argv = arguments.pointers();
+    char* const* envp = environment.pointers();
+    winsize size = toWinsize(request.size);
+    sigset_t emptyMask;
+    sigemptyset(&emptyMask);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+
+    const auto fail = [error](int code) {
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    };
+
+    // Signals stay blocked across the fork, so none can run one of Kelvo's handlers in the
+    // child before the child has put every handler back to its default.
+    sigset_t allSignals;
+    sigset_t parentMask;
+    sigfillset(&allSignals);
+    ::pthread_sigmask(SIG_SETMASK, &allSignals, &parentMask);
+    int ptyMaster = -1;
+    const pid_t child = ::forkpty(&ptyMaster, nullptr, nullptr, &size);
+    const int forkError = errno;
+    if (child != 0)
+        ::pthread_sigmask(SIG_SETMASK, &parentMask, nullptr);
+    if (child == -1)
+        return fail(forkError);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: other threads' locks may be held.
+        for (int sig = 1; sig < 32; ++sig) {
+            if (sig != SIGKILL && sig != SIGSTOP)
+                ::sigaction(sig, &defaultAction, nullptr);
+        }
+        if (::sigprocmask(SIG_SETMASK, &emptyMask, nullptr) != 0)
+            ::_exit(127);
+        if (!directory.isEmpty()) {
+            // A folder that cannot be entered leaves the inherited one.
+            [[maybe_unused]] const int ignored = ::chdir(directory.constData());
+        }
+        ::execve(path.constData(), argv, envp);
+        ::_exit(127);
+    }
+
+    // The descriptor from forkpty is not close-on-exec: other children must not inherit it.
+    const int master = ::fcntl(ptyMaster, F_DUPFD_CLOEXEC, 0);
+    const int dupError = errno;
+    ::close(ptyMaster);
+    if (master == -1) {
+        killAndReap(child);
+        return fail(dupError);
+    }
+    const int flags = ::fcntl(master, F_GETFL);
+    if (flags == -1 || ::fcntl(master, F_SETFL, flags | O_NONBLOCK) == -1) {
+        const int code = errno;
+        killAndReap(child);
+        ::close(master);
+        return fail(code);
+    }
+
+    std::unique_ptr<PtyReader> reader;
+    std::unique_ptr<ChildWatch> watch;
+    try {
+        reader = std::make_unique<PtyReader>(master, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { d->deliver(); }, Qt::QueuedConnection);
+        });
+        watch = std::make_unique<ChildWatch>(child, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { d->childExited(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& e) {
+        reader.reset();
+        killAndReap(child);
+        ::close(master);
+        return fail(e.code().value());
+    }
+
+    d->pid = child;
+    d->master = master;
+    d->delivered = 0;
+    d->inputMark.reset();
+    d->watch = std::move(watch);
+    d->reader = std::move(reader);
+    d->deliverTimer = new QTimer(this);
+    d->deliverTimer->setSingleShot(true);
+    d->deliverTimer->setInterval(0);
+    connect(d->deliverTimer, &QTimer::timeout, this, [this] { d->deliver(); });
+    d->writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
+    d->writeNotifier->setEnabled(false);
+    connect(d->writeNotifier, &QSocketNotifier::activated, this, [this] { d->writePending(); });
+    return true;
+}
+
+bool PtyProcess::isRunning() const {
+    return d->pid > 0;
+}
+
+pid_t PtyProcess::pid() const {
+    return d->pid;
+}
+
+void PtyProcess::terminate() {
+    if (d->pid > 0)
+        ::kill(d->pid, SIGTERM);
+}
+
+void PtyProcess::write(QByteArrayView bytes) {
+    if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
+        return;
+    if (d->reader)
+        d->inputMark = d->reader->bytesRead();
+    d->queueInput(bytes);
+}
+
+void PtyProcess::writeAnswer(QByteArrayView bytes) {
+    if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
+        return;
+    if (d->pending.size() + bytes.size() <= AnswerBacklogLimit)
+        d->queueInput(bytes);
+}
+
+qsizetype PtyProcess::pendingInput() const {
+    return d->pending.size();
+}
+
+void PtyProcess::resize(const WindowSize& size) {
+    if (d->pid <= 0 || d->master < 0)
+        return;
+    const winsize ws = toWinsize(size);
+    ::ioctl(d->master, TIOCSWINSZ, &ws);
+}

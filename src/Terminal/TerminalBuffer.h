@@ -1,0 +1,123 @@
+// The cells of a terminal: the main and the alternate screen, the main screen's scrollback,
+// the tables of multi-code-point characters and of hyperlinks, and what changed since the
+// view last looked.
+//
+// Operations take screen coordinates from 0 and clip them to the screen. They keep wide
+// characters whole: the half of one that an operation cut off is blanked.
+#pragma once
+
+#include "Terminal/TerminalCell.h"
+#include "Terminal/TerminalReflow.h"
+#include "Terminal/TerminalScreen.h"
+#include "Terminal/TerminalScrollback.h"
+
+#include <QHash>
+#include <QString>
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// What changed since the last takeDamage(), for a view to repaint.
+struct TerminalDamage {
+    int firstRow = -1; // screen rows whose look changed, -1 for none
+    int lastRow = -1;
+    // Absolute line numbers (see TerminalEmulator::firstLineNumber) whose text changed.
+    qint64 firstChangedLine = -1;
+    qint64 lastChangedLine = -1;
+    int linesScrolledOff = 0; // lines that went from the screen into the scrollback
+    bool everything = false;  // size, screen switch, colours: all of it changed
+
+    bool isEmpty() const { return firstRow < 0 && !everything; }
+};
+
+// Rows [top, bottom) by columns [left, right).
+struct TerminalRect {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+
+    bool isEmpty() const { return top >= bottom || left >= right; }
+};
+
+class TerminalBuffer {
+public:
+    TerminalBuffer(int rows, int columns, int scrollbackLimit);
+
+    int rows() const { return screen_->rows(); }
+    int columns() const { return screen_->columns(); }
+    TerminalRect whole() const { return {0, 0, rows(), columns()}; }
+
+    bool alternateActive() const { return screen_ == &alternate_; }
+    void setAlternateActive(bool alternate);
+    TerminalLine& line(int row) { return screen_->line(row); }
+    const TerminalLine& line(int row) const { return screen_->line(row); }
+    const TerminalScrollback& scrollback() const { return scrollback_; }
+    qint64 lineNumberOfRow(int row) const {
+        return scrollback_.dropped() + scrollback_.size() + row;
+    }
+
+    // Cells [first, end) of `row` were written: wide characters they cut are blanked and the
+    // row's text is marked changed.
+    void wrote(int row, int first, int end);
+    // `row` goes on in the next one (an automatic wrap). Row -1 is the newest scrollback line.
+    void setWrapped(int row);
+    // Every cell of `rect` becomes `cell`; with `keepProtected`, protected cells stay.
+    void fill(const TerminalRect& rect, const TerminalCell& cell, bool keepProtected = false);
+    // The rows of `rect` move up (down) by `count`, blank ones coming in. With
+    // `intoScrollback`, rows leaving the top of the main screen from a full-width region that
+    // starts at row 0 go into the scrollback.
+    void scrollUp(const TerminalRect& rect, int count, const TerminalCell& blank,
+                  bool intoScrollback = true);
+    void scrollDown(const TerminalRect& rect, int count, const TerminalCell& blank);
+    // The columns of `rect` move left (right) by `count`, blank ones coming in.
+    void scrollLeft(const TerminalRect& rect, int count, const TerminalCell& blank);
+    void scrollRight(const TerminalRect& rect, int count, const TerminalCell& blank);
+    // Copies the cells of `source` to the same size at (row, column), clipped to the screen.
+    void copy(const TerminalRect& source, int row, int column);
+    void clearScrollback();
+
+    // A cell's character `ch` with `mark` (a combining character) added; `ch` itself when
+    // the table of such characters is full or the character too long.
+    char32_t combine(char32_t ch, char32_t mark);
+    // The text of a cell's character, empty for none.
+    QString text(char32_t ch) const;
+
+    // The number of an OSC 8 address, 0 when none is free. When numbers or the room for the
+    // addresses' text run short, those no longer on any cell (or in `pens`) are given out
+    // again and the cells renumbered.
+    quint16 linkId(const QString& uri, std::initializer_list<TerminalCell*> pens);
+    QString hyperlink(quint16 id) const { return id < links_.size() ? links_[id] : QString(); }
+
+    // A new size. The main screen's text is rewrapped to the new width; `marks` are places on
+    // the main screen (the cursor, a saved cursor) that follow their character, the first one
+    // kept on the screen. The alternate screen is cut or filled at the bottom and right.
+    void resize(int rows, int columns, std::vector<TerminalPosition>& marks);
+
+    void touchRows(int first, int end, bool textChanged);
+    void touchEverything() { damage_.everything = true; }
+    TerminalDamage takeDamage();
+
+private:
+    TerminalRect clip(TerminalRect rect) const;
+    void repairWide(TerminalLine& line, int first, int end);
+    // Both vertical edges of `rect`, in each of its rows.
+    void repairEdges(const TerminalRect& rect);
+    // Part-width scrolls: by `shift` rows up (columns left), negative for down (right).
+    void shiftVertically(const TerminalRect& rect, int shift, const TerminalCell& blank);
+    void shiftHorizontally(const TerminalRect& rect, int shift, const TerminalCell& blank);
+    template <typename F> void forEachCell(F&& f);
+
+    TerminalScreen primary_;
+    TerminalScreen alternate_;
+    TerminalScreen* screen_ = &primary_;
+    TerminalScrollback scrollback_;
+    TerminalDamage damage_;
+
+    std::vector<std::u32string> clusters_;
+    std::unordered_map<std::u32string, quint32> clusterIds_;
+    std::vector<QString> links_{QString()};
+    QHash<QString, quint16> linkIds_;
+    qsizetype linkText_ = 0; // the size of all of links_
+};

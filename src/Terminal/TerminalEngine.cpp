@@ -1,0 +1,494 @@
+#include "TerminalEngine.h"
+
+#include "Terminal/TerminalCharacterWidth.h"
+#include "Terminal/TerminalEmulator.h"
+
+namespace {
+
+// `cell` (the pen with its character) into one cell, or two for a wide character.
+void placeCharacter(TerminalCell* cells, const TerminalCell& cell, int width) {
+    cells[0] = cell;
+    if (width == 2) {
+        cells[0].attrs |= CellAttribute::Wide;
+        cells[1] = cell;
+        cells[1].ch = 0;
+        cells[1].attrs |= CellAttribute::WideTail;
+    }
+}
+
+} // namespace
+
+TerminalEngine::TerminalEngine(TerminalEmulator& emulator, int rows, int columns)
+    : buffer(qMax(1, rows), qMax(1, columns), TerminalEmulator::scrollbackLimit)
+    , emulator_(emulator) {
+    state.resize(buffer.rows(), buffer.columns());
+}
+
+void TerminalEngine::resize(int rows, int columns) {
+    // The cursor and the main screen's saved cursor follow their text on the main screen.
+    const bool alternate = buffer.alternateActive();
+    std::optional<TerminalCursor>& mainSaved = state.saved[0];
+    std::vector<TerminalPosition> marks;
+    if (!alternate)
+        marks.push_back({state.cursor.row, state.cursor.column});
+    if (mainSaved)
+        marks.push_back({mainSaved->row, mainSaved->column});
+    buffer.resize(rows, columns, marks);
+    auto mark = marks.begin();
+    if (!alternate) {
+        state.cursor.row = mark->row;
+        state.cursor.column = mark->column;
+        ++mark;
+    }
+    if (mainSaved) {
+        mainSaved->row = mark->row;
+        mainSaved->column = mark->column;
+    }
+    // What is not on the main screen keeps its place as far as the new size allows.
+    const auto clamp = [&](TerminalCursor& cursor) {
+        cursor.row = qBound(0, cursor.row, buffer.rows() - 1);
+        cursor.column = qBound(0, cursor.column, buffer.columns() - 1);
+        cursor.pendingWrap = false;
+    };
+    clamp(state.cursor);
+    for (std::optional<TerminalCursor>& saved : state.saved) {
+        if (saved)
+            clamp(*saved);
+    }
+    state.resize(buffer.rows(), buffer.columns());
+}
+
+TerminalCell TerminalEngine::blank() const {
+    // Erased cells take the background of the pen, as in xterm.
+    TerminalCell cell;
+    cell.bg = state.cursor.pen.bg;
+    return cell;
+}
+
+char32_t TerminalEngine::translate(char c) {
+    const TerminalCursor& cursor = state.cursor;
+    const int set = state.singleShift >= 0 ? state.singleShift : cursor.shiftedIn;
+    state.singleShift = -1;
+    return mapCharset(cursor.charsets[set], c);
+}
+
+void TerminalEngine::printAscii(const char* bytes, qsizetype count) {
+    const TerminalCursor& cursor = state.cursor;
+    if (state.singleShift < 0 && !state.insertMode &&
+        cursor.charsets[cursor.shiftedIn] == TerminalCharset::Ascii) {
+        writeAscii(bytes, count);
+        return;
+    }
+    for (qsizetype i = 0; i < count; ++i)
+        put(translate(bytes[i]), 1);
+}
+
+void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
+    if (count <= 0)
+        return;
+    TerminalCursor& cursor = state.cursor;
+    state.lastPrinted = char32_t(uchar(bytes[count - 1]));
+    TerminalCell cell = cursor.pen;
+    while (count > 0) {
+        if (cursor.pendingWrap && cursor.autowrap)
+            wrap();
+        const int right = rightEdge();
+        const int start = cursor.column;
+        const qsizetype room = right - start;
+        TerminalCell* cells = buffer.line(cursor.row).cells.data() + start;
+        if (!cursor.autowrap && count > room) {
+            // Without autowrap the last column takes each character in turn: the last stays.
+            for (qsizetype i = 0; i < room - 1; ++i) {
+                cell.ch = char32_t(uchar(bytes[i]));
+                cells[i] = cell;
+            }
+            cell.ch = char32_t(uchar(bytes[count - 1]));
+            cells[room - 1] = cell;
+            buffer.wrote(cursor.row, start, right);
+            cursor.column = right - 1;
+            cursor.pendingWrap = true;
+            return;
+        }
+        const qsizetype run = qMin(count, room);
+        for (qsizetype i = 0; i < run; ++i) {
+            cell.ch = char32_t(uchar(bytes[i]));
+            cells[i] = cell;
+        }
+        buffer.wrote(cursor.row, start, start + int(run));
+        bytes += run;
+        count -= run;
+        if (start + run == right) {
+            cursor.column = right - 1;
+            cursor.pendingWrap = true;
+        } else {
+            cursor.column = start + int(run);
+        }
+    }
+}
+
+void TerminalEngine::print(const char32_t* characters, qsizetype count) {
+    // A single shift applies to the next character, whatever it is.
+    state.singleShift = -1;
+    TerminalCursor& cursor = state.cursor;
+    qsizetype i = 0;
+    while (i < count) {
+        // As many characters as fit in the row go straight in; marks, insert mode and a wide
+        // character at the edge take the careful way one at a time.
+        const int firstWidth = characterWidth(characters[i]);
+        if (firstWidth == 0 || state.insertMode) {
+            put(characters[i], firstWidth);
+            ++i;
+            continue;
+        }
+        if (cursor.pendingWrap && cursor.autowrap)
+            wrap();
+        const int right = rightEdge();
+        const int start = cursor.column;
+        int column = start;
+        TerminalCell* cells = buffer.line(cursor.row).cells.data();
+        TerminalCell cell = cursor.pen;
+        while (i < count) {
+            const char32_t character = characters[i];
+            const int width = characterWidth(character);
+            if (width == 0 || column + width > right)
+                break;
+            cell.ch = character;
+            placeCharacter(cells + column, cell, width);
+            column += width;
+            state.lastPrinted = character;
+            ++i;
+        }
+        if (column > start) {
+            buffer.wrote(cursor.row, start, column);
+            cursor.column = qMin(column, right - 1);
+            cursor.pendingWrap = column == right;
+        } else {
+            put(characters[i], firstWidth);
+            ++i;
+        }
+    }
+}
+
+void TerminalEngine::put(char32_t character, int width) {
+    if (width == 0) {
+        combine(character);
+        return;
+    }
+    TerminalCursor& cursor = state.cursor;
+    if (cursor.pendingWrap && cursor.autowrap)
+        wrap();
+    int right = rightEdge();
+    if (cursor.column + width > right) {
+        // A wide character that does not fit goes to the next row whole, or not at all.
+        if (!cursor.autowrap)
+            return;
+        wrap();
+        right = rightEdge();
+        if (cursor.column + width > right)
+            return;
+    }
+    const int start = cursor.column;
+    if (state.insertMode)
+        buffer.scrollRight({cursor.row, start, cursor.row + 1, right}, width, blank());
+    TerminalCell cell = cursor.pen;
+    cell.ch = character;
+    placeCharacter(buffer.line(cursor.row).cells.data() + start, cell, width);
+    buffer.wrote(cursor.row, start, start + width);
+    state.lastPrinted = character;
+    if (start + width == right) {
+        cursor.column = right - 1;
+        cursor.pendingWrap = true;
+    } else {
+        cursor.column = start + width;
+    }
+}
+
+void TerminalEngine::combine(char32_t mark) {
+    // The mark joins the character written last: left of the cursor, or under it when the
+    // cursor waits at the end of the row.
+    const TerminalCursor& cursor = state.cursor;
+    int column = cursor.pendingWrap ? cursor.column : cursor.column - 1;
+    if (column < 0) {
+        state.lastPrinted = 0;
+        return;
+    }
+    TerminalCell* cells = buffer.line(cursor.row).cells.data();
+    if ((cells[column].attrs & CellAttribute::WideTail) && column > 0)
+        --column;
+    if (cells[column].ch == 0) {
+        state.lastPrinted = 0;
+        return;
+    }
+    cells[column].ch = buffer.combine(cells[column].ch, mark);
+    buffer.touchRows(cursor.row, cursor.row + 1, true);
+}
+
+void TerminalEngine::wrap() {
+    // Only a row that spans the whole width goes on in the next one for reflow and copying.
+    if (state.left == 0 && state.right == buffer.columns())
+        buffer.setWrapped(state.cursor.row);
+    carriageReturn();
+    index();
+}
+
+void TerminalEngine::repeat(int count, char32_t character) {
+    if (character == 0)
+        return;
+    const int width = character < 0x80 ? 1 : characterWidth(character);
+    if (width == 0)
+        return;
+    // Past a screenful, further rows of the same character change nothing but where the last
+    // row ends: the count is cut to that, so no count can keep the terminal busy.
+    const int perRow = qMax(1, (rightEdge() - state.left) / width);
+    const int screenful = buffer.rows() * perRow;
+    if (count > screenful)
+        count = screenful + (count - screenful) % perRow;
+    if (character < 0x80 && !state.insertMode) {
+        char run[256];
+        std::fill(std::begin(run), std::end(run), char(character));
+        for (int done = 0; done < count; done += int(sizeof run))
+            writeAscii(run, qMin<qsizetype>(sizeof run, count - done));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        put(character, width);
+}
+
+void TerminalEngine::execute(char32_t control) {
+    state.lastPrinted = 0;
+    switch (control) {
+    case 0x07:
+        Q_EMIT emulator_.bell();
+        break;
+    case 0x08:
+        cursorBackward(1);
+        break;
+    case 0x09:
+        tabForward(1);
+        break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+        index();
+        if (state.input.newline)
+            carriageReturn();
+        break;
+    case 0x0D:
+        carriageReturn();
+        break;
+    case 0x0E:
+        state.cursor.shiftedIn = 1;
+        break;
+    case 0x0F:
+        state.cursor.shiftedIn = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TerminalEngine::escDispatch(QByteArrayView intermediates, char final) {
+    state.lastPrinted = 0;
+    if (intermediates.isEmpty()) {
+        switch (final) {
+        case '6':
+            backIndex();
+            break;
+        case '7':
+            saveCursor();
+            break;
+        case '8':
+            restoreCursor();
+            break;
+        case '9':
+            forwardIndex();
+            break;
+        case '=':
+            state.input.applicationKeypad = true;
+            break;
+        case '>':
+            state.input.applicationKeypad = false;
+            break;
+        case 'D':
+            index();
+            break;
+        case 'E':
+            carriageReturn();
+            index();
+            break;
+        case 'H':
+            state.tabStops[size_t(state.cursor.column)] = true;
+            break;
+        case 'M':
+            reverseIndex();
+            break;
+        case 'N':
+            state.singleShift = 2;
+            break;
+        case 'O':
+            state.singleShift = 3;
+            break;
+        case 'Z':
+            deviceAttributes(TerminalParameters(), false);
+            break;
+        case 'c':
+            fullReset();
+            break;
+        case 'n':
+            state.cursor.shiftedIn = 2;
+            break;
+        case 'o':
+            state.cursor.shiftedIn = 3;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (intermediates.size() != 1)
+        return;
+    switch (intermediates[0]) {
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+        state.cursor.charsets[intermediates[0] - '('] = charsetFromFinal(final);
+        break;
+    case '#':
+        if (final == '8') {
+            // DECALN: the screen full of E, for aligning a display.
+            state.resize(buffer.rows(), buffer.columns());
+            TerminalCell cell;
+            cell.ch = U'E';
+            buffer.fill(buffer.whole(), cell);
+            moveTo(0, 0);
+        }
+        break;
+    case ' ':
+        if (final == 'F' || final == 'G')
+            state.eightBitControls = final == 'G';
+        break;
+    default:
+        break;
+    }
+}
+
+int TerminalEngine::rightEdge() const {
+    return state.cursor.column < state.right ? state.right : buffer.columns();
+}
+
+TerminalRect TerminalEngine::scrollRegion() const {
+    return {state.top, state.left, state.bottom, state.right};
+}
+
+void TerminalEngine::moveTo(int row, int column) {
+    TerminalCursor& cursor = state.cursor;
+    cursor.row = qBound(0, row, buffer.rows() - 1);
+    cursor.column = qBound(0, column, buffer.columns() - 1);
+    cursor.pendingWrap = false;
+}
+
+void TerminalEngine::moveToOrigin(int row, int column) {
+    if (!state.cursor.originMode) {
+        moveTo(row, column);
+        return;
+    }
+    moveTo(qBound(state.top, state.top + row, state.bottom - 1),
+           qBound(state.left, state.left + column, state.right - 1));
+}
+
+// Cursor movement stops at a margin when it starts inside it, as in xterm.
+void TerminalEngine::cursorUp(int count) {
+    const TerminalCursor& cursor = state.cursor;
+    const int limit = cursor.row >= state.top ? state.top : 0;
+    moveTo(qMax(limit, cursor.row - count), cursor.column);
+}
+
+void TerminalEngine::cursorDown(int count) {
+    const TerminalCursor& cursor = state.cursor;
+    const int limit = cursor.row < state.bottom ? state.bottom - 1 : buffer.rows() - 1;
+    moveTo(qMin(limit, cursor.row + count), cursor.column);
+}
+
+void TerminalEngine::cursorForward(int count) {
+    const TerminalCursor& cursor = state.cursor;
+    const int limit = rightEdge() - 1;
+    moveTo(cursor.row, qMin(limit, cursor.column + count));
+}
+
+void TerminalEngine::cursorBackward(int count) {
+    const TerminalCursor& cursor = state.cursor;
+    const int limit = cursor.column >= state.left ? state.left : 0;
+    moveTo(cursor.row, qMax(limit, cursor.column - count));
+}
+
+void TerminalEngine::carriageReturn() {
+    const TerminalCursor& cursor = state.cursor;
+    moveTo(cursor.row, cursor.column >= state.left ? state.left : 0);
+}
+
+void TerminalEngine::index() {
+    const TerminalCursor& cursor = state.cursor;
+    if (cursor.row == state.bottom - 1) {
+        state.cursor.pendingWrap = false;
+        if (state.insideColumns(cursor.column))
+            buffer.scrollUp(scrollRegion(), 1, blank());
+    } else {
+        moveTo(cursor.row + 1, cursor.column);
+    }
+}
+
+void TerminalEngine::reverseIndex() {
+    const TerminalCursor& cursor = state.cursor;
+    if (cursor.row == state.top) {
+        state.cursor.pendingWrap = false;
+        if (state.insideColumns(cursor.column))
+            buffer.scrollDown(scrollRegion(), 1, blank());
+    } else {
+        moveTo(cursor.row - 1, cursor.column);
+    }
+}
+
+void TerminalEngine::backIndex() {
+    const TerminalCursor& cursor = state.cursor;
+    if (cursor.column == state.left) {
+        if (state.insideRows(cursor.row))
+            buffer.scrollRight(scrollRegion(), 1, blank());
+    } else {
+        moveTo(cursor.row, cursor.column - 1);
+    }
+}
+
+void TerminalEngine::forwardIndex() {
+    const TerminalCursor& cursor = state.cursor;
+    if (cursor.column == state.right - 1) {
+        if (state.insideRows(cursor.row))
+            buffer.scrollLeft(scrollRegion(), 1, blank());
+    } else {
+        moveTo(cursor.row, cursor.column + 1);
+    }
+}
+
+void TerminalEngine::tabForward(int count) {
+    const int limit = rightEdge() - 1;
+    int column = state.cursor.column;
+    for (int i = 0; i < count && column < limit; ++i) {
+        ++column;
+        while (column < limit && !state.tabStops[size_t(column)])
+            ++column;
+    }
+    // At the edge already, a tab leaves a pending wrap alone, as in xterm.
+    if (column != state.cursor.column)
+        moveTo(state.cursor.row, column);
+}
+
+void TerminalEngine::tabBackward(int count) {
+    const int limit = state.cursor.column >= state.left ? state.left : 0;
+    int column = state.cursor.column;
+    for (int i = 0; i < count && column > limit; ++i) {
+        --column;
+        while (column > limit && !state.tabStops[size_t(column)])
+            --column;
+    }
+    moveTo(state.cursor.row, column);
+}

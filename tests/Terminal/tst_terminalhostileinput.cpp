@@ -1,0 +1,219 @@
+// Output any program or remote host can print, and that once crashed, hung or corrupted
+// terminals: the emulator must take each without crash, hang or unbounded growth, and leave
+// a screen that still works. Run under the sanitizers too.
+#include "EmulatorScreen.h"
+#include "KelvoTest.h"
+
+#include "Terminal/TerminalEmulator.h"
+
+using kelvo::test::screenRow;
+
+class TerminalHostileInputTest : public QObject {
+    Q_OBJECT
+
+    // Every row as wide as the screen, the cursor on it, and the emulator still prints.
+    static void checkUsable(TerminalEmulator& emulator) {
+        for (int i = 0; i < emulator.lineCount(); ++i)
+            QCOMPARE(int(emulator.line(i).cells.size()), emulator.columns());
+        QVERIFY(emulator.cursorRow() >= 0 && emulator.cursorRow() < emulator.rows());
+        QVERIFY(emulator.cursorColumn() >= 0 && emulator.cursorColumn() < emulator.columns());
+        emulator.feed("\x1b[0m\x1b[r\x1b[?69l\x1b[?6l\x1b[?7h\x1b[H\x1b[2Jalive");
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("alive"));
+    }
+
+    static QByteArray huge(const char* sequence) {
+        return QByteArray(sequence).replace("N", "99999999");
+    }
+
+private Q_SLOTS:
+    void survives_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("firstRow"); // null: not checked
+
+        const QString any;
+        QTest::newRow("SGR with colon colours and 24 parameters")
+            << QByteArray("\x1b[0;1;3;4:3;9;38:2::255:128:0;48:2::0:0:0;58:2::255:0:0mstyled"
+                          "\x1b[0m")
+            << QStringLiteral("styled");
+        QTest::newRow("CSI with 40 parameters")
+            << (QByteArray("\x1b[") + QByteArray("1;").repeated(40) + "mx") << QStringLiteral("x");
+        QTest::newRow("CSI with 200 sub-parameters")
+            << (QByteArray("\x1b[38") + QByteArray(":2").repeated(200) + "mx")
+            << QStringLiteral("x");
+        QTest::newRow("REP first") << QByteArray("\x1b[bok") << QStringLiteral("ok");
+        QTest::newRow("REP after a lone combining mark")
+            << QByteArray("x\r\n\xcc\x81\x1b[b") << QStringLiteral("x");
+        QTest::newRow("UTF-8 encoded C1 controls (mojibake)")
+            << QByteArray("don\xc3\xa2\xc2\x80\xc2\x99t stop") << QStringLiteral("donât stop");
+        QTest::newRow("invalid UTF-8 C3 01 FF 3B")
+            << QByteArray("\xc3\x01\xff\x3b") << QStringLiteral("\ufffd\ufffd;");
+        QTest::newRow("REP with a huge count") << (QByteArray("x") + huge("\x1b[Nb")) << any;
+        QTest::newRow("REP of a wide character with a huge count")
+            << (QByteArray("中") + huge("\x1b[Nb")) << any;
+        QTest::newRow("huge counts") << huge("x\x1b[NL\x1b[NM\x1b[N@\x1b[NP\x1b[NS\x1b[NT\x1b[NX"
+                                             "\x1b[NI\x1b[NZ\x1b[NA\x1b[NB\x1b[NC\x1b[ND\x1b[NE"
+                                             "\x1b[NF\x1b[NG\x1b[Nd\x1b[Ne\x1b[Na\x1b[N`")
+                                     << any;
+        QTest::newRow("huge positions") << huge("\x1b[N;NHx\x1b[N;Nfy\x1b[N;Nrz") << any;
+        QTest::newRow("huge margins") << huge("\x1b[?69h\x1b[N;Ns\x1b[1;Ns\x1b[N;1sx") << any;
+        QTest::newRow("huge column edits") << huge("\x1b[N '}\x1b[N '~\x1b[N @\x1b[N A") << any;
+        QTest::newRow("DECCRA with huge rectangles")
+            << huge("abc\x1b[1;1;N;N;1;2;2;1$v\x1b[N;N;N;N;1;1;1;1$v\x1b[1;1;N;N;1;N;N;1$v") << any;
+        QTest::newRow("DECFRA, DECERA, DECSERA with huge rectangles")
+            << huge("\x1b[65;1;1;N;N$x\x1b[N;N;N;N$z\x1b[1;1;N;N${\x1b[N;N;1;1$x") << QString();
+        QTest::newRow("huge tab stops") << huge("\x1b[NI\x1b[NZ\x1b[Ng\x1b[N;Ng\tx") << any;
+        QTest::newRow("huge modes") << huge("\x1b[?Nh\x1b[Nh\x1b[?N$p\x1b[N$p\x1b[N q") << any;
+        QTest::newRow("huge window request") << huge("\x1b[N;N;Nt") << any;
+        QTest::newRow("save cursor far out, shrink by request, restore")
+            << QByteArray("\x1b[999;999H\x1b"
+                          "7\x1b[3;3r\x1b"
+                          "8x")
+            << any;
+        QTest::newRow("combining marks piled on one character")
+            << (QByteArray("a") + QByteArray("\xcc\x81").repeated(100000)) << any;
+        QTest::newRow("giant OSC") << (QByteArray("\x1b]2;") + QByteArray(4 << 20, 'a') + "\aafter")
+                                   << QStringLiteral("after");
+        QTest::newRow("giant DCS")
+            << (QByteArray("\x1bP$q") + QByteArray(4 << 20, 'm') + "\x1b\\after")
+            << QStringLiteral("after");
+        QTest::newRow("unterminated OSC then text")
+            << (QByteArray("\x1b]4;1;") + QByteArray(100000, '?')) << QString();
+        QTest::newRow("OSC colours with bad specs")
+            << QByteArray("\x1b]4;;;;\a\x1b]4;-1;?\a\x1b]4;99999999999;?\a\x1b]4;1;rgb:/\a"
+                          "\x1b]4;1;rgb:12345/1/1\a\x1b]4;1;#12345\a\x1b]10;;;;;;\a\x1b]104;x;;\a"
+                          "ok")
+            << QStringLiteral("ok");
+        QTest::newRow("OSC 8 without address")
+            << QByteArray("\x1b]8\a\x1b]8;\a\x1b]8;;\aok") << QStringLiteral("ok");
+        QTest::newRow("screens switched to and fro")
+            << QByteArray("\x1b[?1049h\x1b[?47h\x1b[?1049l\x1b[?1047l\x1b[?1049l\x1b[?1048l")
+                   .repeated(1000)
+            << any;
+        QTest::newRow("full reset in a scroll region")
+            << QByteArray("\x1b[5;10r\x1b[?69h\x1b[3;9s\x1b[?6h\x1b"
+                          "c")
+            << any;
+        QTest::newRow("cancelled sequences") << QByteArray("\x1b[1;2\x18x\x1b]2;t\x1a"
+                                                           "y\x1bP1\x18z")
+                                             << QStringLiteral("xyz");
+        QTest::newRow("control characters everywhere") << QByteArray("\x1b[\x08\x0d"
+                                                                     "1\x0a;\x09"
+                                                                     "2H\x1b\x0b"
+                                                                     "7\x00\x7f"
+                                                                     "ok")
+                                                       << any;
+    }
+
+    void survives() {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, firstRow);
+        TerminalEmulator emulator(24, 80);
+        emulator.feed(input);
+        if (!firstRow.isNull())
+            QCOMPARE(screenRow(emulator, 0), firstRow);
+        checkUsable(emulator);
+
+        // The same bytes split at every byte give the same screen.
+        if (input.size() > 4096)
+            return;
+        TerminalEmulator pieces(24, 80);
+        for (const char byte : input)
+            pieces.feed(QByteArrayView(&byte, 1));
+        TerminalEmulator whole(24, 80);
+        whole.feed(input);
+        QCOMPARE(pieces.lineCount(), whole.lineCount());
+        for (int i = 0; i < whole.lineCount(); ++i)
+            QCOMPARE(pieces.lineText(i), whole.lineText(i));
+    }
+
+    void survivesOnTinyScreens_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("wide characters on one column") << QByteArray("中中中\x1b[b中");
+        QTest::newRow("wide characters without autowrap") << QByteArray("\x1b[?7l中中中中");
+        QTest::newRow("margins") << QByteArray("\x1b[?69h\x1b[1;1s\x1b[1;1rxyz\x1b[L\x1b[M");
+        QTest::newRow("rectangles") << QByteArray("ab\x1b[1;1;9;9;1;1;1;1$v\x1b[88;1;1;9;9$x");
+        QTest::newRow("tabs") << QByteArray("\t\t\x1b[9I\x1b[9Z\x1bH\x1b[3g");
+    }
+
+    void survivesOnTinyScreens() {
+        QFETCH(QByteArray, input);
+        for (const QSize size : {QSize(1, 1), QSize(2, 1), QSize(1, 3)}) {
+            TerminalEmulator emulator(size.height(), size.width());
+            emulator.feed(input);
+            QVERIFY(emulator.cursorRow() < emulator.rows());
+            QVERIFY(emulator.cursorColumn() < emulator.columns());
+        }
+    }
+
+    void saveCursorShrinkRestore() {
+        TerminalEmulator emulator(24, 80);
+        emulator.feed("\x1b[24;80H\x1b[1;31m\x1b"
+                      "7");
+        emulator.resize(5, 10);
+        emulator.feed("\x1b"
+                      "8X");
+        QVERIFY(emulator.cursorRow() < 5);
+        QVERIFY(emulator.cursorColumn() < 10);
+        checkUsable(emulator);
+    }
+
+    void tenMillionRequestsAreAnsweredOneByOne() {
+        // Each answer leaves at once: the emulator keeps none of them back, so a program that
+        // floods requests cannot grow its memory (the view's queue bounds what waits).
+        TerminalEmulator emulator;
+        qint64 answers = 0;
+        qint64 largest = 0;
+        connect(&emulator, &TerminalEmulator::answer, [&](const QByteArray& bytes) {
+            ++answers;
+            largest = qMax(largest, bytes.size());
+        });
+        const QByteArray block = QByteArray("\x1b[c").repeated(100000);
+        for (int i = 0; i < 100; ++i)
+            emulator.feed(block);
+        QCOMPARE(answers, 10000000);
+        QCOMPARE(largest, qint64(qstrlen("\x1b[?65;4;1;2;6;21;22;17;28c")));
+    }
+
+    void longLinksStayBounded() {
+        // Hundreds of 15000-character addresses, each on a line of its own: more than the room
+        // for addresses holds. Links beyond it are dropped, the text stays, nothing is wrong.
+        TerminalEmulator emulator(24, 80);
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray uri =
+                "https://example.test/" + QByteArray::number(i) + '/' + QByteArray(15000, 'x');
+            emulator.feed(QByteArray("\x1b]8;;" + uri + "\x1b\\L" + QByteArray::number(i) +
+                                     "\x1b]8;;\x1b\\\r\n"));
+        }
+        QSet<quint16> distinct;
+        for (int i = 0; i < emulator.lineCount(); ++i) {
+            const TerminalCell& cell = emulator.line(i).cells[0];
+            const QString text = emulator.lineText(i);
+            if (text.isEmpty())
+                continue;
+            QVERIFY(text.startsWith(QLatin1Char('L')));
+            QCOMPARE(emulator.line(i).cells[size_t(text.size())].link, quint16(0));
+            if (cell.link == 0)
+                continue;
+            distinct.insert(cell.link);
+            QVERIFY(emulator.hyperlink(cell.link).startsWith(
+                QStringLiteral("https://example.test/") + text.mid(1) + '/'));
+        }
+        QVERIFY(!distinct.isEmpty());
+        QVERIFY(distinct.size() * 15000 <= 4 << 20);
+    }
+
+    void manyDistinctCombinationsStayBounded() {
+        // More distinct characters with marks than the table holds: the rest show unmarked.
+        TerminalEmulator emulator(24, 80);
+        QByteArray text;
+        for (char32_t base = 0x10000; base < 0x10000 + 70000; ++base) {
+            const char32_t pair[] = {base, U'\u0301'};
+            text += QString::fromUcs4(pair, 2).toUtf8();
+        }
+        emulator.feed(text);
+        checkUsable(emulator);
+    }
+};
+
+KELVO_TEST_MAIN(TerminalHostileInputTest)
+#include "tst_terminalhostileinput.moc"

@@ -1,0 +1,177 @@
+// The main and alternate screens, the saved cursors, the scrollback and the resets, over
+// whole sequences of program output and window resizes.
+#include "EmulatorScreen.h"
+#include "KelvoTest.h"
+
+#include "Terminal/TerminalEmulator.h"
+
+using kelvo::test::screenCell;
+using kelvo::test::screenRow;
+
+class TerminalScreensTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void alternateScreens_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("screen");
+        QTest::addColumn<int>("cursorRow");
+        QTest::addColumn<int>("cursorColumn");
+        // As xterm: 47 neither clears nor saves; 1047 clears on the way out; 1049 saves the
+        // cursor and clears on the way in.
+        QTest::newRow("47 keeps the alternate screen's text")
+            << QByteArray("main\x1b[?47halt1\x1b[?47l\x1b[?47h") << QStringList{"    alt1"} << 0
+            << 8;
+        QTest::newRow("1047 clears on leaving")
+            << QByteArray("main\x1b[?1047halt1\x1b[?1047l\x1b[?1047h") << QStringList{""} << 0 << 8;
+        QTest::newRow("1049 restores the cursor")
+            << QByteArray("main\x1b[?1049halt1\x1b[?1049l") << QStringList{"main"} << 0 << 4;
+        QTest::newRow("1049 leaves the alternate text for 47")
+            << QByteArray("main\x1b[?1049halt1\x1b[?1049l\x1b[?47h") << QStringList{"    alt1"} << 0
+            << 4;
+        QTest::newRow("47 keeps the cursor where it is")
+            << QByteArray("ab\x1b[2;5H\x1b[?47hX\x1b[?47lY") << QStringList{"ab", "     Y"} << 1
+            << 6;
+        QTest::newRow("1049 puts it back") << QByteArray("ab\x1b[2;5H\x1b[?1049hX\x1b[?1049lY")
+                                           << QStringList{"ab", "    Y"} << 1 << 5;
+        QTest::newRow("1048 saves and restores")
+            << QByteArray("\x1b[2;3H\x1b[?1048h\x1b[5;5H\x1b[?1048lX") << QStringList{"", "  X"}
+            << 1 << 3;
+        QTest::newRow("leaving with nothing saved goes home")
+            << QByteArray("\x1b[5;5H\x1b[?1049lX") << QStringList{"X"} << 0 << 1;
+        QTest::newRow("each screen saves its own cursor") << QByteArray("\x1b[2;2H\x1b"
+                                                                        "7\x1b[?47h\x1b[4;4H\x1b"
+                                                                        "7\x1b[?47l\x1b"
+                                                                        "8X")
+                                                          << QStringList{"", " X"} << 1 << 2;
+    }
+
+    void alternateScreens() {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, screen);
+        QFETCH(int, cursorRow);
+        QFETCH(int, cursorColumn);
+        TerminalEmulator emulator(24, 80);
+        emulator.feed(input);
+        for (int row = 0; row < screen.size(); ++row)
+            QCOMPARE(screenRow(emulator, row), screen[row]);
+        QCOMPARE(emulator.cursorRow(), cursorRow);
+        QCOMPARE(emulator.cursorColumn(), cursorColumn);
+    }
+
+    void restoringANeverSavedCursorGivesTheDefaultPen() {
+        // Without a saved cursor the text after ESC 8 is plain, not black on black.
+        TerminalEmulator emulator(5, 20);
+        emulator.feed("\x1b[1;30;40m\x1b[3;3H\x1b"
+                      "8X");
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("X"));
+        QCOMPARE(screenCell(emulator, 0, 0).fg, CellColor::Default);
+        QCOMPARE(screenCell(emulator, 0, 0).bg, CellColor::Default);
+        QCOMPARE(int(screenCell(emulator, 0, 0).attrs), 0);
+    }
+
+    void savedCursorKeepsTheWholePen() {
+        TerminalEmulator emulator(5, 20);
+        emulator.feed("\x1b[2;4;35;46m\x1b"
+                      "7\x1b[0mx\x1b"
+                      "8y");
+        const TerminalCell& y = screenCell(emulator, 0, 0);
+        QCOMPARE(y.ch, U'y');
+        QCOMPARE(int(y.attrs), int(CellAttribute::Dim | CellAttribute::Underline));
+        QCOMPARE(y.fg, CellColor::indexed(5));
+        QCOMPARE(y.bg, CellColor::indexed(6));
+    }
+
+    void softResetKeepsTheScreen() {
+        TerminalEmulator emulator(5, 20);
+        emulator.feed("text\x1b[2;4r\x1b[?6h\x1b[4h\x1b[?25l\x1b[1;31m\x1b(0\x1b[3;3H\x1b[!p");
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("text"));
+        QVERIFY(emulator.cursorVisible());
+        // The cursor stays; origin mode, margins, insert mode, pen and charset are reset.
+        QCOMPARE(emulator.cursorRow(), 3);
+        emulator.feed("\x1b[Hq");
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("qext"));
+        QCOMPARE(screenCell(emulator, 0, 0).fg, CellColor::Default);
+        emulator.feed("\x1b[5;1H\n");
+        QCOMPARE(screenRow(emulator, 0), QString()); // the whole screen scrolled
+    }
+
+    void fullResetClearsBothScreens() {
+        TerminalEmulator emulator(5, 20);
+        emulator.feed("main\x1b[?1049halt\x1b]4;1;#ffffff\a\x1b[?2004h\x1b"
+                      "c");
+        QVERIFY(!emulator.alternateScreen());
+        QCOMPARE(screenRow(emulator, 0), QString());
+        QCOMPARE(emulator.palette().indexed(1), emulator.themePalette().indexed(1));
+        QVERIFY(!emulator.inputModes().bracketedPaste);
+        emulator.feed("\x1b[?47h");
+        QCOMPARE(screenRow(emulator, 0), QString());
+    }
+
+    void clearScrollback() {
+        TerminalEmulator emulator(3, 10);
+        emulator.feed("1\r\n2\r\n3\r\n4\r\n5");
+        QCOMPARE(emulator.scrollbackCount(), 2);
+        emulator.takeDamage();
+        emulator.feed("\x1b[3J");
+        QCOMPARE(emulator.scrollbackCount(), 0);
+        QVERIFY(emulator.takeDamage().everything);
+        // The screen itself stays.
+        QCOMPARE(screenRow(emulator, 2), QStringLiteral("5"));
+    }
+
+    void resizeAfterClearKeepsOldOutputAway() {
+        TerminalEmulator emulator(5, 20);
+        for (int i = 0; i < 30; ++i)
+            emulator.feed(QByteArray("old output " + QByteArray::number(i) + "\r\n"));
+        // What `clear` sends, then a prompt.
+        emulator.feed("\x1b[H\x1b[2J\x1b[3J$ ");
+        emulator.resize(10, 30);
+        QCOMPARE(emulator.scrollbackCount(), 0);
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("$"));
+        QCOMPARE(emulator.cursorRow(), 0);
+        QCOMPARE(emulator.cursorColumn(), 2);
+        emulator.resize(4, 10);
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("$"));
+    }
+
+    void savedCursorFollowsReflow() {
+        // A full-screen program runs on the alternate screen while the window narrows: the
+        // prompt it returns to is where the main screen's text went.
+        TerminalEmulator emulator(5, 10);
+        emulator.feed("0123456789abcdef\r\n$ ");
+        QCOMPARE(emulator.cursorRow(), 2);
+        emulator.feed("\x1b[?1049hfull screen");
+        emulator.resize(5, 20);
+        emulator.feed("\x1b[?1049lx");
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("0123456789abcdef"));
+        QCOMPARE(screenRow(emulator, 1), QStringLiteral("$ x"));
+        QCOMPARE(emulator.cursorRow(), 1);
+        QCOMPARE(emulator.cursorColumn(), 3);
+    }
+
+    void savedCursorFollowsReflowOnTheMainScreen() {
+        TerminalEmulator emulator(5, 10);
+        emulator.feed("0123456789abcdef\x1b"
+                      "7\r\nnext");
+        emulator.resize(5, 5);
+        // abcdef wrapped in two: the saved place after "f" moved to the row of "f".
+        emulator.feed("\x1b"
+                      "8X");
+        QCOMPARE(screenRow(emulator, 3), QStringLiteral("fX"));
+    }
+
+    void resizeKeepsTheCursorOnScreenWhenTheSavedOneFallsOff() {
+        TerminalEmulator emulator(10, 10);
+        emulator.feed("\x1b"
+                      "7\x1b[10;1Hbottom");
+        emulator.resize(3, 10);
+        QCOMPARE(screenRow(emulator, emulator.cursorRow()), QStringLiteral("bottom"));
+        emulator.feed("\x1b"
+                      "8X");
+        QVERIFY(emulator.cursorRow() < 3);
+    }
+};
+
+KELVO_TEST_MAIN(TerminalScreensTest)
+#include "tst_terminalscreens.moc"
