@@ -48,14 +48,15 @@ template <typename Predicate> QStringView trimmed(QStringView text, Predicate st
 }
 
 // The file's text with bytes that are not UTF-8 replaced by U+FFFD, as ssh itself reads
-// such a file without complaint; nothing when it cannot be read.
+// such a file without complaint; nothing when it cannot be read or is no regular file: a
+// pipe with no writer or a device such as /dev/zero would stall start-up for good.
 std::optional<QString> readText(const QByteArray& path) {
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return std::nullopt;
     QFile file;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
         !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void selfIncludeAddsNothing();
     void unreadableMainFile_data();
     void unreadableMainFile();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void bytesNotUtf8ReadAsReplacement_data();
     void bytesNotUtf8ReadAsReplacement();
     void includedNamesKeptAsBytes_data();
@@ -245,6 +248,27 @@ void TestSSHConfigParser::unreadableMainFile() {
         QDir().mkpath(config);
     else if (!bytes.isEmpty())
         writeFile(config, bytes);
+    QVERIFY(SSHConfigParser::readUserConfig().isEmpty());
+}
+
+void TestSSHConfigParser::onlyRegularFilesAreRead_data() {
+    QTest::addColumn<QString>("included");
+    QTest::newRow("a pipe without writer") << sshFolder() + "/pipe";
+    QTest::newRow("an endless device") << "/dev/zero";
+    QTest::newRow("a folder") << sshFolder();
+}
+
+// Neither stalls start-up nor swallows the hosts around it.
+void TestSSHConfigParser::onlyRegularFilesAreRead() {
+    QFETCH(QString, included);
+    QDir().mkpath(sshFolder());
+    QCOMPARE(::mkfifo(QFile::encodeName(sshFolder() + "/pipe").constData(), 0600), 0);
+    writeFile(sshFolder() + "/config",
+              ("Host before\nInclude " + included + "\nHost after\n").toUtf8());
+    QCOMPARE(aliases(SSHConfigParser::readUserConfig()), (QStringList{"before", "after"}));
+
+    QFile::rename(sshFolder() + "/config", sshFolder() + "/real");
+    QCOMPARE(::symlink("pipe", QFile::encodeName(sshFolder() + "/config").constData()), 0);
     QVERIFY(SSHConfigParser::readUserConfig().isEmpty());
 }
 
