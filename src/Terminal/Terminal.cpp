@@ -36,11 +36,11 @@ const TerminalEmulator& Terminal::emulator() const {
 }
 
 void Terminal::resize(const WindowSize& size) {
-    if (size.rows != emulator_.rows() || size.columns != emulator_.columns())
-        emulator_.resize(size.rows, size.columns);
-    size_ = size;
+    emulator_.resize(size.rows, size.columns);
     size_.rows = emulator_.rows();
     size_.columns = emulator_.columns();
+    size_.pixelWidth = qMax(0, size.pixelWidth);
+    size_.pixelHeight = qMax(0, size.pixelHeight);
     if (process_->isRunning())
         process_->resize(size_);
 }

@@ -27,8 +27,9 @@ public:
     TerminalEmulator& emulator();
     const TerminalEmulator& emulator() const;
 
-    // The window in cells and pixels: the screen takes the new rows and columns, and a
-    // running child is told the whole size. The damage waits in emulator().takeDamage().
+    // The window in cells and pixels: the screen takes the new rows and columns (at least
+    // one of each; pixels at least 0), and a running child is told the whole size. The
+    // damage waits in emulator().takeDamage().
     void resize(const WindowSize& size);
     WindowSize windowSize() const;
 

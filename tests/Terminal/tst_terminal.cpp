@@ -82,6 +82,18 @@ private Q_SLOTS:
         QCOMPARE(ended.at(0).at(0).value<std::optional<int>>(), std::optional<int>(0));
     }
 
+    void windowSizeBelowOneCellIsOneCell() {
+        Terminal terminal;
+        terminal.resize(windowSize(0, -3, -1, -20));
+        const WindowSize size = terminal.windowSize();
+        QCOMPARE(size.rows, 1);
+        QCOMPARE(size.columns, 1);
+        QCOMPARE(size.pixelWidth, 0);
+        QCOMPARE(size.pixelHeight, 0);
+        QCOMPARE(terminal.emulator().rows(), 1);
+        QCOMPARE(terminal.emulator().columns(), 1);
+    }
+
     void sendReachesTheChildAndIsAnnounced() {
         Terminal terminal;
         QSignalSpy sent(&terminal, &Terminal::textSent);
