@@ -7,6 +7,7 @@
 // painted.
 #include "KelvoTest.h"
 
+#include "Terminal/Terminal.h"
 #include "Terminal/TerminalEmulator.h"
 #include "TerminalView/TerminalView.h"
 
@@ -89,6 +90,8 @@ double processSeconds() {
 
 class TimedView : public TerminalView {
 public:
+    explicit TimedView(Terminal* terminal)
+        : TerminalView(terminal) {}
     int frames = 0;
     double paintSeconds = 0;
 
@@ -121,6 +124,15 @@ void showWithGrid(TerminalView& view, int columns, int rows) {
     QCoreApplication::processEvents();
 }
 
+void startIn(Terminal& terminal, const QString& executable, const QStringList& arguments) {
+    ProcessStart request;
+    request.executable = executable;
+    request.arguments = arguments;
+    request.environment = QProcessEnvironment::systemEnvironment().toStringList();
+    request.workingDirectory = QDir::tempPath();
+    terminal.start(request);
+}
+
 double emulatorSeconds(const QByteArray& text, int rows, int columns) {
     // The pty turns each "\n" into "\r\n"; the emulator alone gets the same.
     QByteArray converted = text;
@@ -134,20 +146,19 @@ double emulatorSeconds(const QByteArray& text, int rows, int columns) {
 }
 
 void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
-    TimedView view;
+    Terminal terminal;
+    TimedView view(&terminal);
     sizeFor(view, columns, rows);
     view.show();
     QCoreApplication::processEvents();
     view.frames = 0;
     view.paintSeconds = 0;
-    QSignalSpy ended(&view, &TerminalView::processTerminated);
+    QSignalSpy ended(&terminal, &Terminal::finished);
 
     QElapsedTimer timer;
     timer.start();
     const double processStart = processSeconds();
-    view.startProcess(QStringLiteral("/bin/cat"), {path},
-                      QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
-                      QDir::tempPath());
+    startIn(terminal, QStringLiteral("/bin/cat"), {path});
     ended.wait(600000);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double processor = processSeconds() - processStart;
@@ -168,11 +179,12 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
 // A screenful of the text painted again and again: the painting alone, without the
 // machine's other load in the way of a flood.
 void fullRepaint(const QByteArray& text, const char* name, int columns, int rows) {
-    TimedView view;
+    Terminal terminal;
+    TimedView view(&terminal);
     sizeFor(view, columns, rows);
     QByteArray screen = text.left(64 * 1024);
     screen.replace("\n", "\r\n");
-    view.feed(QByteArrayView(screen));
+    terminal.feed(QByteArrayView(screen));
     view.show();
     QCoreApplication::processEvents();
     view.repaint(); // makes the pictures of the characters
@@ -192,17 +204,21 @@ void memoryPerTab() {
     QByteArray text;
     for (int i = 0; i < 600; ++i)
         text += "\x1b[3" + QByteArray::number(i % 8) + "m" + line + "\x1b[0m\r\n";
+    struct Tab {
+        Terminal terminal;
+        TerminalView view{&terminal};
+    };
     const long before = currentMemoryKiB();
-    std::vector<std::unique_ptr<TerminalView>> views;
+    std::vector<std::unique_ptr<Tab>> views;
     for (int i = 0; i < tabs; ++i) {
-        auto view = std::make_unique<TerminalView>();
-        sizeFor(*view, 200, 50);
-        view->feed(QByteArrayView(text));
-        views.push_back(std::move(view));
+        auto tab = std::make_unique<Tab>();
+        sizeFor(tab->view, 200, 50);
+        tab->terminal.feed(QByteArrayView(text));
+        views.push_back(std::move(tab));
     }
     const long after = currentMemoryKiB();
-    std::printf("memory per tab with a full scrollback at %dx%d: %.2f MB\n", views[0]->columns(),
-                views[0]->rows(), (after - before) / 1024.0 / tabs);
+    std::printf("memory per tab with a full scrollback at %dx%d: %.2f MB\n",
+                views[0]->view.columns(), views[0]->view.rows(), (after - before) / 1024.0 / tabs);
 }
 
 qint64 monotonicNs() {
@@ -282,7 +298,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint)
             return false;
-        const QStringList lines = view_.bufferText().split(QLatin1Char('\n'));
+        const QStringList lines = view_.terminal()->bufferText().split(QLatin1Char('\n'));
         const QString top = lines.value(lines.size() - view_.rows());
         static_cast<QObject*>(watched)->event(event);
         paints.emplace_back(top.isEmpty() ? QChar() : top.at(0), monotonicNs());
@@ -312,22 +328,21 @@ Figures figures(std::vector<double> values) {
 
 void keyLatency(const QString& textPath, const char* name, int columns, int rows,
                 const QTemporaryDir& dir) {
-    TerminalView view;
+    Terminal terminal;
+    TerminalView view(&terminal);
     showWithGrid(view, columns, rows);
     EchoWatcher watcher(view);
     view.installEventFilter(&watcher);
-    QSignalSpy ended(&view, &TerminalView::processTerminated);
+    QSignalSpy ended(&terminal, &Terminal::finished);
     const QString stampsPath = dir.filePath(QStringLiteral("stamps-%1").arg(columns));
 
-    view.startProcess(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--flood-child"), textPath, stampsPath},
-                      QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
-                      QDir::tempPath());
+    startIn(terminal, QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--flood-child"), textPath, stampsPath});
     // Keys come from outside the event loop, as the window system's do, at uneven moments
     // far enough apart that each echo is painted before the next key, from when the flood
     // shows: the program reads keys from then on.
     QInputDevice::primaryKeyboard(); // made here, not on the typist's thread
-    QTest::qWaitFor([&] { return view.bufferText().contains(QStringLiteral("INFO")); }, 60000);
+    QTest::qWaitFor([&] { return terminal.bufferText().contains(QStringLiteral("INFO")); }, 60000);
     std::atomic<bool> flooding = true;
     std::vector<std::pair<char, qint64>> sent;
     std::mutex sentLock;

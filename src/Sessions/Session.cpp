@@ -1,8 +1,6 @@
 #include "Sessions/Session.h"
 
-#include "AppShell/KeyBindings.h"
 #include "Sessions/SessionLines.h"
-#include "Sessions/Theme.h"
 
 #include <QDir>
 
@@ -12,40 +10,34 @@ std::shared_ptr<Session> Session::create(const QString& title, const Kind& kind)
 
 Session::Session(const QString& title, const Kind& kind)
     : title_(title)
-    , kind_(kind)
-    , view_(new TerminalView) {
-    // The font step fixes the columns and rows until the sessions pane lays the view out.
-    view_->resize(800, 500);
-    Theme::apply(view_);
-    view_->setMenuKeys(KeyBindings::menuKeys());
-    connect(view_, &TerminalView::processTerminated, this, &Session::processTerminated);
-    // The engine has written why; end like a child without an exit code, so the tab can be
+    , kind_(kind) {
+    connect(&terminal_, &Terminal::finished, this, &Session::processTerminated);
+    // The terminal has written why; end like a child without an exit code, so the tab can be
     // started again.
-    connect(view_, &TerminalView::processStartFailed, this,
-            [this] { processTerminated(std::nullopt); });
+    connect(&terminal_, &Terminal::startFailed, this, [this] { processTerminated(std::nullopt); });
 }
 
-Session::~Session() {
-    if (view_) {
-        view_->disconnect(this);
-        delete view_.data();
-    }
-}
+Session::~Session() = default;
 
 void Session::start() {
-    if (!view_ || !state_.start())
+    if (!state_.start())
         return;
     if (kind_.type == Kind::Type::Ssh)
-        view_->feed(QByteArrayView(SessionLines::banner(commandLine())));
+        terminal_.feed(QByteArrayView(SessionLines::banner(commandLine())));
     const SessionCommand::Program program = SessionCommand::program(kind_);
-    view_->startProcess(program.executable, program.arguments, SessionCommand::environment(),
-                        program.argumentZero, QDir::homePath());
+    ProcessStart request;
+    request.executable = program.executable;
+    request.arguments = program.arguments;
+    request.environment = SessionCommand::environment();
+    request.argumentZero = program.argumentZero;
+    request.workingDirectory = QDir::homePath();
+    terminal_.start(request);
     Q_EMIT stateChanged();
 }
 
 void Session::end() {
-    if (state_.end() && view_)
-        view_->terminateProcess();
+    if (state_.end())
+        terminal_.terminate();
 }
 
 QString Session::commandLine() const {
@@ -61,7 +53,7 @@ void Session::processTerminated(std::optional<int> exitCode) {
 
 void Session::handleEnd(std::optional<int> exitCode) {
     state_.childEnded(exitCode);
-    if (view_)
-        view_->feed(QByteArrayView(SessionLines::end(kind_.type == Kind::Type::Ssh, exitCode)));
+    terminal_.feed(
+        QByteArrayView(SessionLines::end(kind_.type == Kind::Type::Ssh, exitCode, closeTabKey_)));
     Q_EMIT stateChanged();
 }

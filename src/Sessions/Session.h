@@ -1,5 +1,6 @@
-// The connection behind one tab: one child at a time (ssh or the login shell) in its terminal
-// view, and the one owner of the session's state.
+// The connection behind one tab: one child at a time (ssh or the login shell) in its terminal,
+// and the one owner of the session's state. QtCore only: a view, if any, is the terminal's
+// front end and belongs to whoever shows the session.
 //
 // Sessions are shared: the sessions pane, the tab items and a pending end handling each
 // hold one, so a session lives while any of them needs it.
@@ -7,10 +8,9 @@
 
 #include "Sessions/SessionCommand.h"
 #include "Sessions/SessionState.h"
-#include "TerminalView/TerminalView.h"
+#include "Terminal/Terminal.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -21,11 +21,17 @@ public:
     using Kind = SessionKind;
 
     static std::shared_ptr<Session> create(const QString& title, const Kind& kind);
+    // A running child is ended without waiting, as the terminal's is.
     ~Session() override;
 
     const QString& title() const { return title_; }
     const Kind& kind() const { return kind_; }
-    TerminalView* view() const { return view_; }
+    Terminal* terminal() { return &terminal_; }
+    const Terminal* terminal() const { return &terminal_; }
+
+    // The key that closes the session's tab, as the end line names it; set by whoever shows
+    // the session in a tab. Empty until then.
+    void setCloseTabKey(const QString& keyText) { closeTabKey_ = keyText; }
 
     const SessionState& state() const { return state_; }
     bool running() const { return state_.running(); }
@@ -52,6 +58,7 @@ private:
 
     const QString title_;
     const Kind kind_;
-    QPointer<TerminalView> view_;
+    QString closeTabKey_;
+    Terminal terminal_;
     SessionState state_;
 };

@@ -11,7 +11,8 @@ namespace SessionLines {
 QByteArray banner(const QString& commandLine);
 
 // After any child has ended: "连接已断开" for ssh or "会话已结束" for a local shell, with the
-// exit code or "被中断" when there is none, and the keys that reconnect and close.
-QByteArray end(bool ssh, std::optional<int> exitCode);
+// exit code or "被中断" when there is none, and the keys that reconnect and close (the
+// closing key's text as given).
+QByteArray end(bool ssh, std::optional<int> exitCode, const QString& closeTabKey);
 
 } // namespace SessionLines

@@ -8,6 +8,7 @@
 #include "Sessions/TabStrip.h"
 #include "Sessions/TerminalContainer.h"
 #include "Sessions/Theme.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -92,17 +93,25 @@ SessionsController::SessionsController(QWidget* parent)
 
 SessionsController::~SessionsController() {
     qApp->removeEventFilter(this);
-    for (const auto& session : std::as_const(sessions_)) {
-        if (TerminalView* view = session->view())
-            container_->removeView(view);
-    }
+    // Before the sessions this pane holds go, and their terminals with them.
+    qDeleteAll(views_);
+}
+
+TerminalView* SessionsController::view(const Session& session) const {
+    return views_.value(&session);
 }
 
 void SessionsController::open(std::shared_ptr<Session> session, bool start) {
     sessions_.append(session);
     addTab(session);
-    if (TerminalView* view = session->view())
-        container_->addView(view);
+    session->setCloseTabKey(KeyBindings::text(KeyBindings::Command::CloseTab));
+    auto* view = new TerminalView(session->terminal());
+    // The font step fixes the columns and rows until the container lays the view out.
+    view->resize(800, 500);
+    Theme::apply(view);
+    view->setMenuKeys(KeyBindings::menuKeys());
+    views_.insert(session.get(), view);
+    container_->addView(view);
     select(session);
     if (start)
         session->start();
@@ -113,10 +122,10 @@ void SessionsController::select(std::shared_ptr<Session> session) {
         return;
     current_ = std::move(session);
     for (const auto& open : std::as_const(sessions_)) {
-        if (TerminalView* view = open->view(); view && open != current_)
-            view->hide();
+        if (open != current_)
+            views_.value(open.get())->hide();
     }
-    TerminalView* view = current_ ? current_->view() : nullptr;
+    TerminalView* view = current_ ? views_.value(current_.get()) : nullptr;
     if (view)
         view->show();
     placeholder_->setVisible(!current_);
@@ -149,8 +158,7 @@ void SessionsController::close(const std::shared_ptr<Session>& session) {
     // Kept alive to the end of this call: the caller's reference may be a tab item's.
     const std::shared_ptr<Session> closing = sessions_.at(index);
     closing->end();
-    if (TerminalView* view = closing->view())
-        container_->removeView(view);
+    delete views_.take(closing.get());
     sessions_.removeAt(index);
     tabStrip_->removeItem(tabStrip_->items().at(index));
     if (closing != current_) {
@@ -164,10 +172,8 @@ void SessionsController::close(const std::shared_ptr<Session>& session) {
 }
 
 void SessionsController::applyFont() {
-    for (const auto& session : std::as_const(sessions_)) {
-        if (TerminalView* view = session->view())
-            view->setTerminalFont(Theme::terminalFont());
-    }
+    for (TerminalView* view : std::as_const(views_))
+        view->setTerminalFont(Theme::terminalFont());
 }
 
 void SessionsController::addTab(const std::shared_ptr<Session>& session) {
@@ -211,12 +217,9 @@ bool SessionsController::eventFilter(QObject* watched, QEvent* event) {
 bool SessionsController::swallowsKey(QObject* receiver, const QKeyEvent* key) const {
     if (!current_ || current_->running() || !current_->ended())
         return false;
-    TerminalView* view = current_->view();
-    if (!view)
-        return false;
     if (!receiver->isWidgetType() || static_cast<QWidget*>(receiver)->window() != window())
         return false;
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    return QApplication::focusWidget() == view;
+    return QApplication::focusWidget() == views_.value(current_.get());
 }

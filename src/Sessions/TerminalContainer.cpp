@@ -22,13 +22,6 @@ void TerminalContainer::addView(QWidget* view) {
     layoutChild(view);
 }
 
-void TerminalContainer::removeView(QWidget* view) {
-    if (view->parentWidget() != this)
-        return;
-    view->hide();
-    view->setParent(nullptr);
-}
-
 void TerminalContainer::resizeEvent(QResizeEvent*) {
     for (QObject* child : children()) {
         if (child->isWidgetType())

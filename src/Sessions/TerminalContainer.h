@@ -14,9 +14,6 @@ public:
     void setCentred(QWidget* widget);
     // The view becomes a hidden child, laid out at once.
     void addView(QWidget* view);
-    // The view is hidden and loses its parent, so the container never deletes a view that
-    // its session still owns.
-    void removeView(QWidget* view);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,9 +18,10 @@ namespace {
 
 const QString probe = QStringLiteral("echo KELVO_OK $TERM $TERM_PROGRAM; tput cols\r");
 
-QString block(const Session& session) {
-    session.view()->selectAll();
-    const std::optional<QString> text = session.view()->selectedText();
+QString block(const SnapshotApp* app, const Session& session) {
+    TerminalView* view = app->sessions()->view(session);
+    view->selectAll();
+    const std::optional<QString> text = view->selectedText();
     return QStringLiteral("=== ") + session.title() + QStringLiteral(" running=") +
            (session.running() ? QStringLiteral("true") : QStringLiteral("false")) +
            QLatin1Char('\n') + text.value_or(QStringLiteral("<nil>")) + QLatin1Char('\n');
@@ -33,15 +35,15 @@ void pressReturnAndProbe(SnapshotApp* app, const std::shared_ptr<Session>& live,
     window->activateWindow();
     // Posted, not sent: it is handled after this step, through the key monitor, as a Return
     // typed by the user would be.
-    QWidget* target = window->focusWidget() ? window->focusWidget() : live->view();
+    QWidget* target = window->focusWidget() ? window->focusWidget() : app->sessions()->view(*live);
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
                                                       Qt::NoModifier, QStringLiteral("\r")));
-    local->view()->send(probe);
+    local->terminal()->send(probe);
 }
 
 void writeReport(SnapshotApp* app, const std::shared_ptr<Session>& live,
                  const std::shared_ptr<Session>& local, const QString& dir) {
-    const QString report = block(*live) + block(*local);
+    const QString report = block(app, *live) + block(app, *local);
     QSaveFile file(dir + QStringLiteral("/live.txt"));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(report.toUtf8());

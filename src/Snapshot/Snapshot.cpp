@@ -83,7 +83,7 @@ void run(SnapshotApp& app, const QString& dir) {
     app.sessions()->open(demo2, false);
     app.sessions()->select(demo1);
     for (const QString& piece : DemoData::transcript(first))
-        demo1->view()->feed(piece);
+        demo1->terminal()->feed(piece);
 
     if (qEnvironmentVariableIsSet("KELVO_LIVE")) {
         LiveMode::start(app, dir);

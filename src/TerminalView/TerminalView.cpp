@@ -1,8 +1,7 @@
 #include "TerminalView.h"
 
 #include "Terminal/BellLimiter.h"
-#include "Terminal/PtyProcess.h"
-#include "Terminal/TerminalEmulator.h"
+#include "Terminal/Terminal.h"
 #include "Terminal/TerminalLinks.h"
 #include "Terminal/TerminalSelection.h"
 #include "TerminalView/TerminalKeys.h"
@@ -60,7 +59,7 @@ int mouseButtonNumber(Qt::MouseButton button) {
 } // namespace
 
 struct TerminalView::Private {
-    explicit Private(TerminalView* view);
+    Private(TerminalView* view, Terminal* terminal);
 
     int firstVisibleIndex() const { return emulator.lineCount() - emulator.rows() - scrollOffset; }
     qint64 lineNumberOfRow(int row) const {
@@ -74,7 +73,7 @@ struct TerminalView::Private {
     }
     TerminalPoint selectionPoint(QPointF position, TerminalSelection::Unit unit) const;
     QRect cursorRect() const;
-    WindowSize windowSize() const;
+    WindowSize windowSize(int rows, int columns) const;
     bool updateGridSize();
     void setScrollOffset(int offset);
 
@@ -114,8 +113,8 @@ struct TerminalView::Private {
     void endFloodPacing();
 
     TerminalView* q;
-    TerminalEmulator emulator;
-    PtyProcess* process;
+    Terminal* terminal;
+    TerminalEmulator& emulator;
     TerminalPainter painter;
     QRgb selectionColor = qRgb(0x45, 0x5c, 0x80);
 
@@ -146,9 +145,10 @@ struct TerminalView::Private {
     QList<QKeySequence> menuKeys;
 };
 
-TerminalView::Private::Private(TerminalView* view)
+TerminalView::Private::Private(TerminalView* view, Terminal* terminal)
     : q(view)
-    , process(new PtyProcess)
+    , terminal(terminal)
+    , emulator(terminal->emulator())
     , painter(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
     emulator.setCellPixelSize(qRound(painter.cellWidth()), painter.cellHeight());
     pauseTimer.setSingleShot(true);
@@ -183,11 +183,11 @@ QRect TerminalView::Private::cursorRect() const {
                  qCeil(painter.cellWidth()), painter.cellHeight());
 }
 
-WindowSize TerminalView::Private::windowSize() const {
+WindowSize TerminalView::Private::windowSize(int rows, int columns) const {
     const qreal ratio = q->devicePixelRatioF();
     WindowSize size;
-    size.rows = emulator.rows();
-    size.columns = emulator.columns();
+    size.rows = rows;
+    size.columns = columns;
     size.pixelWidth = int(qFloor(size.columns * painter.cellWidth() * ratio));
     size.pixelHeight = int(qFloor(size.rows * painter.cellHeight() * ratio));
     return size;
@@ -200,12 +200,10 @@ bool TerminalView::Private::updateGridSize() {
     const int rows = qMax(1, q->height() / painter.cellHeight());
     if (columns == emulator.columns() && rows == emulator.rows())
         return false;
-    emulator.resize(rows, columns);
+    terminal->resize(windowSize(rows, columns));
     scrollOffset = 0;
     selection.clear();
     dropHoveredLink();
-    if (process->isRunning())
-        process->resize(windowSize());
     processDamage();
     Q_EMIT q->terminalSizeChanged(columns, rows);
     return true;
@@ -336,7 +334,7 @@ void TerminalView::Private::publishSelection() {
 }
 
 void TerminalView::Private::pasteText(const QString& text) {
-    if (text.isEmpty() || !process->isRunning())
+    if (text.isEmpty() || !terminal->running())
         return;
     emulator.paste(text);
     userInputSent();
@@ -355,34 +353,25 @@ void TerminalView::Private::endFloodPacing() {
     frameTimer.setInterval(repaintFrame);
 }
 
-TerminalView::TerminalView(QWidget* parent)
+TerminalView::TerminalView(Terminal* terminal, QWidget* parent)
     : QWidget(parent)
-    , d(new Private(this)) {
+    , d(new Private(this, terminal)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
 
-    connect(d->process, &PtyProcess::outputReceived, this, [this](QByteArrayView data) {
-        d->emulator.feed(data);
-        d->processDamage();
-    });
-    connect(d->process, &PtyProcess::outputAfterInput, this, [this] {
+    connect(terminal, &Terminal::screenChanged, this, [this] { d->processDamage(); });
+    connect(terminal, &Terminal::outputAfterInput, this, [this] {
         d->endFloodPacing();
         d->repaintNow();
     });
-    connect(d->process, &PtyProcess::finished, this,
-            [this](std::optional<int> status) { Q_EMIT processTerminated(status); });
-    connect(&d->emulator, &TerminalEmulator::output, d->process,
-            [this](const QByteArray& bytes) { d->process->write(bytes); });
-    connect(&d->emulator, &TerminalEmulator::answer, d->process,
-            [this](const QByteArray& bytes) { d->process->writeAnswer(bytes); });
-    connect(&d->emulator, &TerminalEmulator::bell, this, [this] {
+    connect(terminal, &Terminal::textSent, this, [this] { d->userInputSent(); });
+    connect(terminal, &Terminal::bell, this, [this] {
         if (d->bellLimiter.ring(d->clock.elapsed()))
             QApplication::beep();
     });
-    connect(&d->emulator, &TerminalEmulator::titleChanged, this, &TerminalView::titleChanged);
     connect(&d->pauseTimer, &QTimer::timeout, this, [this] {
         if (d->sinceRepaint.elapsed() >= repaintFrame)
             d->repaintNow();
@@ -398,10 +387,13 @@ TerminalView::TerminalView(QWidget* parent)
 }
 
 TerminalView::~TerminalView() {
-    // The runner ends its child on its own; nothing of that may reach this half-gone view.
-    disconnect(d->process, nullptr, this, nullptr);
-    delete d->process;
+    // The terminal lives on; nothing of it may reach this half-gone view.
+    disconnect(d->terminal, nullptr, this, nullptr);
     delete d;
+}
+
+Terminal* TerminalView::terminal() const {
+    return d->terminal;
 }
 
 void TerminalView::setTerminalFont(const QFont& font) {
@@ -410,8 +402,8 @@ void TerminalView::setTerminalFont(const QFont& font) {
     d->selection.clear();
     d->dropHoveredLink();
     // The pixel size changed even when the cell count did not.
-    if (!d->updateGridSize() && d->process->isRunning())
-        d->process->resize(d->windowSize());
+    if (!d->updateGridSize())
+        d->terminal->resize(d->windowSize(d->emulator.rows(), d->emulator.columns()));
     d->markAll();
     d->scheduleRepaint();
 }
@@ -452,50 +444,6 @@ int TerminalView::rows() const {
     return d->emulator.rows();
 }
 
-void TerminalView::startProcess(const QString& executable, const QStringList& arguments,
-                                const QStringList& environment,
-                                const std::optional<QString>& argumentZero,
-                                const QString& workingDirectory) {
-    if (d->process->isRunning())
-        return;
-    ProcessStart request;
-    request.executable = executable;
-    request.arguments = arguments;
-    request.environment = environment;
-    request.argumentZero = argumentZero;
-    request.workingDirectory = workingDirectory;
-    request.size = d->windowSize();
-    QString error;
-    if (d->process->start(request, &error) || error.isEmpty())
-        return;
-    feed(QString(QStringLiteral("\r\nProcess launch failed: ") + error + QStringLiteral("\r\n")));
-    Q_EMIT processStartFailed(error);
-}
-
-bool TerminalView::processRunning() const {
-    return d->process->isRunning();
-}
-
-void TerminalView::terminateProcess() {
-    d->process->terminate();
-}
-
-void TerminalView::feed(const QString& text) {
-    feed(QByteArrayView(text.toUtf8()));
-}
-
-void TerminalView::feed(QByteArrayView bytes) {
-    d->emulator.feed(bytes);
-    d->processDamage();
-}
-
-void TerminalView::send(const QString& text) {
-    if (!d->process->isRunning())
-        return;
-    d->process->write(text.toUtf8());
-    d->userInputSent();
-}
-
 void TerminalView::selectAll() {
     d->selection.selectAll(d->emulator);
     d->publishSelection();
@@ -507,14 +455,6 @@ std::optional<QString> TerminalView::selectedText() const {
     if (d->selection.isEmpty())
         return std::nullopt;
     return d->selection.text(d->emulator);
-}
-
-QString TerminalView::bufferText() const {
-    QStringList lines;
-    lines.reserve(d->emulator.lineCount());
-    for (int i = 0; i < d->emulator.lineCount(); ++i)
-        lines.append(d->emulator.lineText(i));
-    return lines.join(QLatin1Char('\n'));
 }
 
 void TerminalView::copy() {
@@ -625,7 +565,7 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         d->setScrollOffset(d->scrollOffset + (event->key() == Qt::Key_PageUp ? page : -page));
         return;
     }
-    if (!d->process->isRunning())
+    if (!d->terminal->running())
         return; // nothing to type into: the key goes nowhere
     if (sendKeyPress(d->emulator, *event))
         d->userInputSent();
@@ -725,7 +665,7 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
             d->emulator.mouseButton(steps > 0 ? 4 : 5, true, mods);
     } else if (d->emulator.alternateScreen()) {
         // Full-screen programs (less, man) have no scrollback here: the wheel moves them.
-        if (d->process->isRunning()) {
+        if (d->terminal->running()) {
             for (int i = 0; i < qAbs(steps) * wheelLines; ++i)
                 d->emulator.sendKey(steps > 0 ? TerminalKey::Up : TerminalKey::Down,
                                     TerminalModifier::None);
@@ -755,7 +695,7 @@ void TerminalView::focusOutEvent(QFocusEvent* event) {
 
 void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
-    if (!commit.isEmpty() && d->process->isRunning()) {
+    if (!commit.isEmpty() && d->terminal->running()) {
         for (const char32_t c : commit.toUcs4())
             d->emulator.sendCharacter(c, TerminalModifier::None);
         d->userInputSent();

@@ -1,6 +1,7 @@
-// The terminal view: shows one emulated screen and runs at most one child on it at a time.
+// The terminal view: the front end of one terminal. Paints its screen and turns keys, mouse,
+// paste, input methods and its own size into calls on it; owns nothing of it.
 //
-// Everything is called on the main thread. Process events are reported through signals.
+// Everything is called on the main thread.
 #pragma once
 
 #include "Terminal/TerminalColor.h"
@@ -9,20 +10,23 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <optional>
+
+class Terminal;
 
 class TerminalView : public QWidget {
     Q_OBJECT
 public:
-    explicit TerminalView(QWidget* parent = nullptr);
-    // A running child is ended (SIGTERM, SIGKILL after 0.5 s) and reaped without waiting
-    // for it (see PtyProcess); nothing is reported.
+    // The terminal must outlive the view, and shows in no other view meanwhile. The view
+    // sets its cell size in pixels at once and its window size as soon as the view has one.
+    explicit TerminalView(Terminal* terminal, QWidget* parent = nullptr);
     ~TerminalView() override;
 
+    Terminal* terminal() const;
+
     // Theme. Setting the font recomputes the cell size and, for a non-empty widget, the
-    // columns and rows; resizes the screen, tells a running child, clears the selection.
+    // columns and rows; resizes the terminal, clears the selection.
     void setTerminalFont(const QFont& font);
     QFont terminalFont() const;
     void setDefaultColors(const QColor& background, const QColor& foreground);
@@ -38,26 +42,9 @@ public:
     int columns() const;
     int rows() const;
 
-    // Starts a child (see PtyProcess). Refused silently while one runs. On failure writes
-    // "\r\nProcess launch failed: <error>\r\n" and emits processStartFailed().
-    void startProcess(const QString& executable, const QStringList& arguments,
-                      const QStringList& environment, const std::optional<QString>& argumentZero,
-                      const QString& workingDirectory);
-    bool processRunning() const;
-    // SIGTERM once per call while a child runs.
-    void terminateProcess();
-
-    // Interprets text at once as if the child had written it; nothing reaches the child.
-    void feed(const QString& text);
-    void feed(QByteArrayView bytes);
-    // Sends text to the child as if typed; dropped when no child runs.
-    void send(const QString& text);
-
     // Selection over the whole buffer, scrollback included.
     void selectAll();
     std::optional<QString> selectedText() const;
-    // The text of the scrollback and the screen, one line per row, trailing blanks cut.
-    QString bufferText() const;
 
     // Places an input method's candidate window at the cursor.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -67,10 +54,7 @@ public Q_SLOTS:
     void paste();
 
 Q_SIGNALS:
-    void processTerminated(std::optional<int> exitCode);
-    void processStartFailed(const QString& error);
     void terminalSizeChanged(int columns, int rows);
-    void titleChanged(const QString& title);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,12 +1,12 @@
+// A session and its terminal with QtCore alone: no display server, no widget.
 #include "KelvoTest.h"
 #include "ScopedEnv.h"
 
-#include "Models/Prefs.h"
 #include "Sessions/Session.h"
 #include "Sessions/SessionLines.h"
-#include "Sessions/Theme.h"
 
 #include <QFile>
+#include <QPointer>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@ using kelvo::test::ScopedEnv;
 
 namespace {
 
+const QString CloseTabKey = QStringLiteral("Ctrl+Shift+W");
 const QString EndHint = QStringLiteral("）· 回车重新连接 · Ctrl+Shift+W 关闭]");
 
 // Writes an executable /bin/sh script into the test home and returns its path.
@@ -28,13 +29,14 @@ QString writeScript(const QString& name, const QByteArray& body) {
     return path;
 }
 
-// A session with its state changes counted.
+// A session with its state changes counted, its end line naming the close key as a tab's.
 struct Counted {
     std::shared_ptr<Session> session;
     int stateChanges = 0;
 
     explicit Counted(const Session::Kind& kind, const QString& title = QStringLiteral("t"))
         : session(Session::create(title, kind)) {
+        session->setCloseTabKey(CloseTabKey);
         QObject::connect(session.get(), &Session::stateChanged, session.get(),
                          [this] { ++stateChanges; });
     }
@@ -42,7 +44,7 @@ struct Counted {
     bool waitForEnd() {
         return QTest::qWaitFor([&] { return !session->running(); }, 10000);
     }
-    QString text() const { return session->view()->bufferText(); }
+    QString text() const { return session->terminal()->bufferText(); }
 };
 
 } // namespace
@@ -54,7 +56,7 @@ private Q_SLOTS:
     void bannerBytes();
     void endLineBytes_data();
     void endLineBytes();
-    void madeSessionIsEmptyAndThemed();
+    void madeSessionIsEmpty();
     void localShellRunsAsLoginShell();
     void localExitCodes_data();
     void localExitCodes();
@@ -67,7 +69,7 @@ private Q_SLOTS:
 };
 
 void SessionTest::initTestCase() {
-    Prefs::setFontSize(13);
+    QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication"));
 }
 
 void SessionTest::bannerBytes() {
@@ -97,10 +99,10 @@ void SessionTest::endLineBytes() {
     QFETCH(bool, ssh);
     QFETCH(std::optional<int>, exitCode);
     QFETCH(QByteArray, expected);
-    QCOMPARE(SessionLines::end(ssh, exitCode), expected);
+    QCOMPARE(SessionLines::end(ssh, exitCode, CloseTabKey), expected);
 }
 
-void SessionTest::madeSessionIsEmptyAndThemed() {
+void SessionTest::madeSessionIsEmpty() {
     Counted made(Session::Kind::ssh({"server"}), QStringLiteral("服务器"));
     Session& session = *made.session;
     QCOMPARE(session.title(), QStringLiteral("服务器"));
@@ -108,10 +110,7 @@ void SessionTest::madeSessionIsEmptyAndThemed() {
     QVERIFY(!session.running());
     QVERIFY(!session.ended());
     QCOMPARE(session.state().phase(), SessionState::Phase::Made);
-    QCOMPARE(session.view()->size(), QSize(800, 500));
-    QCOMPARE(session.view()->terminalFont().family(), Theme::terminalFont().family());
-    QCOMPARE(session.view()->terminalFont().pointSizeF(), 13.0);
-    QVERIFY(!session.view()->processRunning());
+    QVERIFY(!session.terminal()->running());
     QCoreApplication::processEvents();
     QVERIFY(made.text().trimmed().isEmpty());
     QCOMPARE(made.stateChanges, 0);
@@ -219,7 +218,7 @@ void SessionTest::startWhileRunningDoesNothing() {
     QVERIFY(QTest::qWaitFor([&] { return local.text().contains("started"); }, 10000));
     local.session->start();
     QCOMPARE(local.stateChanges, 1);
-    local.session->view()->send(QStringLiteral("go\r"));
+    local.session->terminal()->send(QStringLiteral("go\r"));
     QVERIFY(local.waitForEnd());
     const QString text = local.text();
     QCOMPARE(text.count("started"), 1);
@@ -247,25 +246,26 @@ void SessionTest::closedSessionEndsOnReport() {
 
 void SessionTest::endHandlingWaitsOneTurnAndKeepsSessionAlive() {
     auto session = Session::create(QStringLiteral("t"), Session::Kind::local());
-    QPointer<TerminalView> view = session->view();
+    session->setCloseTabKey(CloseTabKey);
+    QPointer<Terminal> terminal = session->terminal();
     QString textAtEnd;
     std::optional<int> exitCodeAtEnd;
     int calls = 0;
-    QObject::connect(session.get(), &Session::stateChanged, view, [&, s = session.get()] {
+    QObject::connect(session.get(), &Session::stateChanged, terminal, [&, s = session.get()] {
         ++calls;
-        textAtEnd = view->bufferText();
+        textAtEnd = terminal->bufferText();
         exitCodeAtEnd = s->state().exitCode();
     });
-    Q_EMIT view->processTerminated(42);
+    Q_EMIT terminal->finished(42);
     QCOMPARE(calls, 0);
     QVERIFY(!session->ended());
     session.reset();
-    QVERIFY(view);
+    QVERIFY(terminal);
     QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 10000));
     QCOMPARE(calls, 1);
     QCOMPARE(exitCodeAtEnd, std::optional<int>(42));
     QVERIFY2(textAtEnd.contains("[会话已结束（退出码 42" + EndHint), qPrintable(textAtEnd));
-    QVERIFY(!view);
+    QVERIFY(!terminal);
 }
 
 void SessionTest::startFailureEndsTheSession() {
@@ -293,7 +293,7 @@ void SessionTest::startFailureEndsTheSession() {
 
     local.session->start();
     QVERIFY(local.session->running());
-    local.session->view()->send(QStringLiteral("exit 0\r"));
+    local.session->terminal()->send(QStringLiteral("exit 0\r"));
     QVERIFY(local.waitForEnd());
     QVERIFY(local.text().contains("[会话已结束（退出码 0" + EndHint));
 }

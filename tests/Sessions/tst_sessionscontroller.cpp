@@ -9,6 +9,8 @@
 #include "Sessions/TabStrip.h"
 #include "Sessions/TerminalContainer.h"
 #include "Sessions/Theme.h"
+#include "Terminal/Terminal.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -185,15 +187,40 @@ private Q_SLOTS:
         QCOMPARE(tab->dotColor(), start ? QColor(52, 199, 89) : QColor(142, 142, 147));
         QCOMPARE(w.titles, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
 
-        TerminalView* view = session->view();
+        TerminalView* view = w.pane->view(*session);
         QVERIFY(view->isVisible());
-        QVERIFY(!first->view()->isVisible());
+        QVERIFY(!w.pane->view(*first)->isVisible());
         QVERIFY(first->running()); // hidden tabs keep running
         QVERIFY(!w.placeholder()->isVisible());
         QCOMPARE(QApplication::focusWidget(), view);
         const QRect container = view->parentWidget()->rect();
         QCOMPARE(view->geometry(), container.adjusted(6, 4, 0, -2));
-        QCOMPARE(first->view()->geometry(), view->geometry());
+        QCOMPARE(w.pane->view(*first)->geometry(), view->geometry());
+    }
+
+    // Opened in a pane not laid out yet, a session's terminal has the size of an 800 × 500
+    // view in the theme's font: the size a child started then begins with.
+    void openMakesAThemedViewOfTheSessionsTerminal() {
+        Prefs::setFontSize(13);
+        Window w;
+        auto session = w.open(QStringLiteral("made"));
+        TerminalView* view = w.pane->view(*session);
+        QVERIFY(view);
+        QCOMPARE(view->terminal(), session->terminal());
+        QCOMPARE(view->terminalFont().family(), Theme::terminalFont().family());
+        QCOMPARE(view->terminalFont().pointSizeF(), 13.0);
+
+        Terminal alone;
+        TerminalView sized(&alone);
+        sized.resize(800, 500);
+        Theme::apply(&sized);
+        const WindowSize expected = alone.windowSize();
+        const WindowSize made = session->terminal()->windowSize();
+        QCOMPARE(made.columns, expected.columns);
+        QCOMPARE(made.rows, expected.rows);
+        QCOMPARE(made.pixelWidth, expected.pixelWidth);
+        QCOMPARE(made.pixelHeight, expected.pixelHeight);
+        QVERIFY(made.columns != 80 || made.rows != 24);
     }
 
     void stateChangesRecolourTheTab() {
@@ -264,7 +291,8 @@ private Q_SLOTS:
         const QList<std::shared_ptr<Session>> before = w.pane->sessions();
         w.pane->selectIndex(current);
         const QStringList titlesBefore = w.titles;
-        TerminalView* closedView = before.at(closed)->view();
+        const QPointer<TerminalView> closedView = w.pane->view(*before.at(closed));
+        QVERIFY(closedView);
 
         w.pane->close(before.at(closed));
 
@@ -273,8 +301,8 @@ private Q_SLOTS:
         QVERIFY(!w.tabTitles().contains(before.at(closed)->title()));
         QCOMPARE(w.tabs().size(), count - 1);
         QVERIFY(before.at(closed)->ended());
-        QVERIFY(!closedView->parentWidget());
-        QVERIFY(!closedView->isVisible());
+        QVERIFY(!closedView); // the pane's view goes with the tab; the session keeps its terminal
+        QVERIFY(!w.pane->view(*before.at(closed)));
 
         if (expected < 0) {
             QVERIFY(!w.pane->current());
@@ -285,8 +313,8 @@ private Q_SLOTS:
         }
         const std::shared_ptr<Session> successor = before.at(expected);
         QCOMPARE(w.pane->current(), successor);
-        QVERIFY(successor->view()->isVisible());
-        QCOMPARE(QApplication::focusWidget(), successor->view());
+        QVERIFY(w.pane->view(*successor)->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.pane->view(*successor));
         QVERIFY(w.tabs().at(w.currentIndex())->isSelected());
         if (closed == current) {
             QCOMPARE(w.titles, titlesBefore + QStringList{successor->title()});
@@ -302,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(session->running());
         // A signal sent before the child has set up its own handlers would run this test
         // process's handlers in the child.
-        QTRY_VERIFY(session->view()->bufferText().contains(QStringLiteral("ready")));
+        QTRY_VERIFY(session->terminal()->bufferText().contains(QStringLiteral("ready")));
 
         w.pane->close(session);
         QVERIFY(w.tabs().isEmpty());
@@ -310,7 +338,9 @@ private Q_SLOTS:
         QVERIFY(w.placeholder()->isVisible());
 
         QTRY_VERIFY(!session->running());
-        QVERIFY(session->view()->bufferText().contains(QStringLiteral("被中断")));
+        // The end line names the key of the window's close-tab command.
+        QVERIFY(session->terminal()->bufferText().contains(
+            QStringLiteral("[会话已结束（被中断）· 回车重新连接 · Ctrl+Shift+W 关闭]")));
         QVERIFY(w.tabs().isEmpty()); // the late end does not bring the tab back
     }
 
@@ -348,9 +378,9 @@ private Q_SLOTS:
         w.pane->selectIndex(index);
         QCOMPARE(w.currentIndex(), expected);
         QCOMPARE(w.titles, QStringList{QStringLiteral("tab %1").arg(expected)});
-        QCOMPARE(QApplication::focusWidget(), w.pane->current()->view());
+        QCOMPARE(QApplication::focusWidget(), w.pane->view(*w.pane->current()));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(w.pane->sessions().at(i)->view()->isVisible(), i == expected);
+            QCOMPARE(w.pane->view(*w.pane->sessions().at(i))->isVisible(), i == expected);
     }
 
     void selectWithoutTabs() {
@@ -398,7 +428,7 @@ private Q_SLOTS:
 
         QTest::mousePress(w.tabs().at(0), Qt::LeftButton, {}, QPoint(60, 17));
         QCOMPARE(w.pane->current(), sessions.at(0));
-        QCOMPARE(QApplication::focusWidget(), sessions.at(0)->view());
+        QCOMPARE(QApplication::focusWidget(), w.pane->view(*sessions.at(0)));
         QTest::mouseRelease(w.tabs().at(0), Qt::LeftButton, {}, QPoint(60, 17));
 
         // A middle release over a tab that is not current closes it and nothing else.
@@ -433,11 +463,11 @@ private Q_SLOTS:
         QVERIFY(w.showActive());
         auto session = openEnded(w);
         QVERIFY(session->ended());
-        QCOMPARE(QApplication::focusWidget(), session->view());
+        QCOMPARE(QApplication::focusWidget(), w.pane->view(*session));
         QSignalSpy changes(session.get(), &Session::stateChanged);
-        KeySpy spy(session->view());
+        KeySpy spy(w.pane->view(*session));
 
-        QTest::keyClick(session->view(), Qt::Key(key), modifiers);
+        QTest::keyClick(w.pane->view(*session), Qt::Key(key), modifiers);
         QCOMPARE(changes.size(), 1); // started once
         QVERIFY(session->running());
         QVERIFY(!session->ended());
@@ -445,7 +475,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!session->running());
         QCOMPARE(changes.size(), 2);
-        QCOMPARE(session->view()->bufferText().count(QStringLiteral("ran")), 2);
+        QCOMPARE(session->terminal()->bufferText().count(QStringLiteral("ran")), 2);
     }
 
     // In an ended tab plain keys are swallowed; keys with Ctrl or Alt reach the terminal.
@@ -474,8 +504,8 @@ private Q_SLOTS:
         QVERIFY(w.showActive());
         auto session = openEnded(w);
         QSignalSpy changes(session.get(), &Session::stateChanged);
-        KeySpy spy(session->view());
-        QTest::keyClick(session->view(), Qt::Key(key), modifiers);
+        KeySpy spy(w.pane->view(*session));
+        QTest::keyClick(w.pane->view(*session), Qt::Key(key), modifiers);
         QCOMPARE(spy.keys.count(key), passes ? 1 : 0);
         QCOMPARE(changes.size(), 0);
         QVERIFY(!session->running());
@@ -494,9 +524,9 @@ private Q_SLOTS:
         QSignalSpy closeTriggered(&closeTab, &QAction::triggered);
         QSignalSpy plainTriggered(&plain, &QAction::triggered);
 
-        QTest::keyClick(session->view(), Qt::Key_F5);
+        QTest::keyClick(w.pane->view(*session), Qt::Key_F5);
         QCOMPARE(plainTriggered.size(), 0);
-        QTest::keyClick(session->view(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(w.pane->view(*session), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(closeTriggered.size(), 1);
     }
 
@@ -526,8 +556,8 @@ private Q_SLOTS:
         QVERIFY(w.showActive());
         auto session = w.open(QStringLiteral("busy"), true);
         QSignalSpy changes(session.get(), &Session::stateChanged);
-        KeySpy spy(session->view());
-        QTest::keyClick(session->view(), Qt::Key(key));
+        KeySpy spy(w.pane->view(*session));
+        QTest::keyClick(w.pane->view(*session), Qt::Key(key));
         QCOMPARE(spy.keys.count(key), 1);
         QCOMPARE(changes.size(), 0);
     }
@@ -554,12 +584,12 @@ private Q_SLOTS:
         w.pane->applyFont();
         QList<int> columns;
         for (const auto& session : w.pane->sessions())
-            columns.append(session->view()->columns());
+            columns.append(w.pane->view(*session)->columns());
 
         Prefs::setFontSize(24);
         w.pane->applyFont();
         for (int i = 0; i < 3; ++i) {
-            TerminalView* view = w.pane->sessions().at(i)->view();
+            TerminalView* view = w.pane->view(*w.pane->sessions().at(i));
             QCOMPARE(view->terminalFont().pointSizeF(), 24.0);
             QVERIFY2(view->columns() < columns.at(i),
                      qPrintable(QStringLiteral("tab %1: %2 columns, before %3")
@@ -567,7 +597,7 @@ private Q_SLOTS:
                                     .arg(view->columns())
                                     .arg(columns.at(i))));
         }
-        QVERIFY(!w.pane->sessions().first()->view()->isVisible());
+        QVERIFY(!w.pane->view(*w.pane->sessions().first())->isVisible());
         Prefs::setFontSize(13);
     }
 
@@ -731,14 +761,18 @@ private Q_SLOTS:
 
     void sessionsOutliveThePane() {
         auto session = Session::create(QStringLiteral("kept"), Session::Kind::local());
+        QPointer<TerminalView> view;
         {
             Window w;
             QVERIFY(w.showActive());
             w.pane->open(session, true);
+            view = w.pane->view(*session);
+            QCOMPARE(view->terminal(), session->terminal());
         }
-        QVERIFY(session->view());
-        QVERIFY(!session->view()->parentWidget());
+        QVERIFY(!view);
         QVERIFY(session->running());
+        QVERIFY(session->terminal()->running());
+        QTRY_VERIFY(session->terminal()->bufferText().contains(QStringLiteral("ready")));
         Q_EMIT session->stateChanged(); // reaches nothing of the pane once it is gone
     }
 };

@@ -3,16 +3,18 @@
 #include "KelvoTest.h"
 #include "SshTestServer.h"
 
+#include "AppShell/KeyBindings.h"
 #include "Models/HostEntry.h"
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
+#include "TerminalView/TerminalView.h"
 
 #include <QVBoxLayout>
 
 namespace {
 
 int occurrences(const TerminalView* view, const QString& text) {
-    return int(view->bufferText().count(text));
+    return int(view->terminal()->bufferText().count(text));
 }
 
 } // namespace
@@ -52,17 +54,17 @@ private:
 
         auto session = Session::create(host.name, Session::Kind::ssh(host.sshArgs()));
         pane->open(session, true);
-        TerminalView* view = session->view();
+        TerminalView* view = pane->view(*session);
 
         QTRY_VERIFY_WITH_TIMEOUT(occurrences(view, QStringLiteral("STARTUP_42")) == 1, 20000);
-        QVERIFY(view->bufferText().contains(QStringLiteral("odd; text")));
+        QVERIFY(view->terminal()->bufferText().contains(QStringLiteral("odd; text")));
         QVERIFY(session->running());
 
         QTest::keyClicks(view, QStringLiteral("exit"));
         QTest::keyClick(view, Qt::Key_Return);
         const QString endLine =
             QStringLiteral("[连接已断开（退出码 0）· 回车重新连接 · Ctrl+Shift+W 关闭]");
-        QTRY_VERIFY_WITH_TIMEOUT(view->bufferText().contains(endLine), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->terminal()->bufferText().contains(endLine), 20000);
         QTRY_VERIFY(!session->running());
         QVERIFY(session->ended());
 
@@ -98,9 +100,10 @@ private Q_SLOTS:
         host.user = QStringLiteral("no-such-user-here");
         host.startupCommand.clear();
         auto session = Session::create(host.name, Session::Kind::ssh(host.sshArgs()));
+        session->setCloseTabKey(KeyBindings::text(KeyBindings::Command::CloseTab));
         session->start();
         QTRY_VERIFY_WITH_TIMEOUT(!session->running(), 20000);
-        QVERIFY(session->view()->bufferText().contains(
+        QVERIFY(session->terminal()->bufferText().contains(
             QStringLiteral("[连接已断开（退出码 255）· 回车重新连接 · Ctrl+Shift+W 关闭]")));
     }
 };

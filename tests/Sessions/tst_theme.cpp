@@ -2,6 +2,7 @@
 
 #include "Models/Prefs.h"
 #include "Sessions/Theme.h"
+#include "Terminal/Terminal.h"
 #include "TerminalView/TerminalView.h"
 
 #include <QFontDatabase>
@@ -113,7 +114,8 @@ void ThemeTest::fontWithoutPreferenceKeepsDefaultSize() {
 
 void ThemeTest::applySetsTheFont() {
     Prefs::setFontSize(15);
-    TerminalView view;
+    Terminal terminal;
+    TerminalView view(&terminal);
     view.resize(800, 500);
     Theme::apply(&view);
     QCOMPARE(view.terminalFont().family(), Theme::terminalFont().family());
@@ -137,10 +139,11 @@ void ThemeTest::applyPaintsThemeColors() {
     QFETCH(QByteArray, text);
     QFETCH(QColor, expected);
     Prefs::setFontSize(13);
-    TerminalView view;
+    Terminal terminal;
+    TerminalView view(&terminal);
     view.resize(800, 500);
     Theme::apply(&view);
-    view.feed(QByteArrayView(text));
+    terminal.feed(QByteArrayView(text));
     // The first cell's corner: the cursor stands further right.
     const QImage image = view.grab().toImage();
     QCOMPARE(QColor(image.pixel(1, 1)), expected);
@@ -149,7 +152,8 @@ void ThemeTest::applyPaintsThemeColors() {
 
 void ThemeTest::fontChangeChangesColumnsAndRows() {
     Prefs::setFontSize(10);
-    TerminalView view;
+    Terminal terminal;
+    TerminalView view(&terminal);
     view.resize(800, 500);
     Theme::apply(&view);
     const int columns = view.columns();

@@ -1,5 +1,7 @@
 #include "KelvoTest.h"
+#include "ShellScript.h"
 
+#include "Terminal/Terminal.h"
 #include "TerminalView/TerminalView.h"
 
 #include <QClipboard>
@@ -7,15 +9,11 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QInputMethodEvent>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QUrl>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,10 +28,12 @@ QFont testFont(int size = 12) {
     return font;
 }
 
-// A view as a session sets it up: sized, themed, not shown.
+// A view as the sessions pane sets it up: sized, themed, not shown. Its terminal goes with it.
 std::unique_ptr<TerminalView> makeView(QSize size = QSize(640, 400),
                                        const QFont& font = testFont()) {
-    auto view = std::make_unique<TerminalView>();
+    auto* terminal = new Terminal;
+    auto view = std::make_unique<TerminalView>(terminal);
+    terminal->setParent(view.get());
     view->resize(size);
     view->setTerminalFont(font);
     view->setDefaultColors(Background, Foreground);
@@ -52,14 +52,12 @@ std::unique_ptr<TerminalView> makeViewIn(const QString& family, QSize size) {
 }
 
 void startScript(TerminalView& view, const QString& script) {
-    view.startProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script},
-                      QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
-                      QDir::homePath());
-    QVERIFY(view.processRunning());
+    view.terminal()->start(shellScript(script));
+    QVERIFY(view.terminal()->running());
 }
 
 bool waitForText(const TerminalView& view, const QString& text) {
-    return QTest::qWaitFor([&] { return view.bufferText().contains(text); }, 10000);
+    return QTest::qWaitFor([&] { return view.terminal()->bufferText().contains(text); }, 10000);
 }
 
 // The middle of a cell of a view in the test font; the grid starts at the top left.
@@ -106,7 +104,7 @@ QRect outerCellRect(int row, int column, int width, const QFont& font) {
 }
 
 void feed(TerminalView& view, const QByteArray& bytes) {
-    view.feed(QByteArrayView(bytes));
+    view.terminal()->feed(QByteArrayView(bytes));
 }
 
 QByteArray lines(int count) {
@@ -308,8 +306,8 @@ private Q_SLOTS:
                        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view.get(), &up);
         QVERIFY(waitForText(*view, QStringLiteral("end")));
-        QVERIFY(
-            view->bufferText().startsWith(QStringLiteral("ready 1b 5b 41 1b 5b 41 1b 5b 41\n")));
+        QVERIFY(view->terminal()->bufferText().startsWith(
+            QStringLiteral("ready 1b 5b 41 1b 5b 41 1b 5b 41\n")));
     }
 
     void doubleAndTripleClick() {
@@ -345,7 +343,7 @@ private Q_SLOTS:
 
     void keysReachTheChild() {
         auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
+        QSignalSpy ended(view->terminal(), &Terminal::finished);
         startScript(*view, QStringLiteral("read line; echo \"got:[$line]\""));
         QTest::keyClicks(view.get(), QStringLiteral("hello w"));
         QKeyEvent umlaut(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ö"));
@@ -394,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(waitForText(*view, QStringLiteral("ready")));
         QTest::keyClick(view.get(), Qt::Key_5, Qt::KeypadModifier);
         QVERIFY(waitForText(*view, QStringLiteral("end")));
-        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+        QCOMPARE(view->terminal()->bufferText().split(QLatin1Char('\n')).first(),
                  QStringLiteral("ready 1b 4f 75"));
     }
 
@@ -404,7 +402,7 @@ private Q_SLOTS:
         startScript(*view, QStringLiteral("stty raw -echo; printf '\\033[cready'; "
                                           "od -An -tx1 -w64 -N5; echo end"));
         QVERIFY(waitForText(*view, QStringLiteral("end")));
-        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+        QCOMPARE(view->terminal()->bufferText().split(QLatin1Char('\n')).first(),
                  QStringLiteral("ready 1b 5b 3f 36 35"));
     }
 
@@ -421,13 +419,13 @@ private Q_SLOTS:
         QTest::keyClick(view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(waitForText(*view, QStringLiteral("end")));
         // Raw output: od's line follows the marker on its row.
-        QCOMPARE(view->bufferText().split(QLatin1Char('\n')).first(),
+        QCOMPARE(view->terminal()->bufferText().split(QLatin1Char('\n')).first(),
                  QStringLiteral("ready ") + bytes);
     }
 
     void controlKeysReachTheChild() {
         auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
+        QSignalSpy ended(view->terminal(), &Terminal::finished);
         startScript(*view,
                     QStringLiteral("trap 'exit 3' INT; echo ready; while :; do sleep 0.05; done"));
         QVERIFY(waitForText(*view, QStringLiteral("ready")));
@@ -472,11 +470,11 @@ private Q_SLOTS:
         auto view = makeView();
         feed(*view, "shown");
         QTest::keyClicks(view.get(), QStringLiteral("lost"));
-        view->send(QStringLiteral("lost too\r"));
-        QCOMPARE(view->bufferText().trimmed(), QStringLiteral("shown"));
+        view->terminal()->send(QStringLiteral("lost too\r"));
+        QCOMPARE(view->terminal()->bufferText().trimmed(), QStringLiteral("shown"));
 
         // Nothing was kept back for the next child either.
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
+        QSignalSpy ended(view->terminal(), &Terminal::finished);
         startScript(*view, QStringLiteral("read line; echo \"got:[$line]\""));
         QTest::keyClicks(view.get(), QStringLiteral("x"));
         QTest::keyClick(view.get(), Qt::Key_Return);
@@ -484,16 +482,16 @@ private Q_SLOTS:
         QVERIFY(waitForText(*view, QStringLiteral("got:[x]")));
 
         // Nor after the child ended.
-        const QString before = view->bufferText();
+        const QString before = view->terminal()->bufferText();
         QTest::keyClicks(view.get(), QStringLiteral("late"));
-        QCOMPARE(view->bufferText(), before);
+        QCOMPARE(view->terminal()->bufferText(), before);
     }
 
     void sendWritesToTheChild() {
         auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
+        QSignalSpy ended(view->terminal(), &Terminal::finished);
         startScript(*view, QStringLiteral("read line; echo \"got:[$line]\""));
-        view->send(QStringLiteral("中文 text\r"));
+        view->terminal()->send(QStringLiteral("中文 text\r"));
         QVERIFY(ended.wait(10000));
         QVERIFY(waitForText(*view, QStringLiteral("got:[中文 text]")));
     }
@@ -508,13 +506,13 @@ private Q_SLOTS:
 
         view->resize(500, 300);
         const QString afterResize = sizeText();
-        view->send(QStringLiteral("\r"));
+        view->terminal()->send(QStringLiteral("\r"));
         QVERIFY(waitForText(*view, QStringLiteral("\n") + afterResize));
 
         view->setTerminalFont(testFont(16));
         const QString afterFont = sizeText();
         QVERIFY(afterFont != afterResize);
-        view->send(QStringLiteral("\r"));
+        view->terminal()->send(QStringLiteral("\r"));
         QVERIFY(waitForText(*view, QStringLiteral("\n") + afterFont));
     }
 
@@ -535,109 +533,9 @@ private Q_SLOTS:
                                        .arg(height)));
     }
 
-    void exitCodeIsReported_data() {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<std::optional<int>>("expected");
-        QTest::newRow("0") << QStringLiteral("exit 0") << std::optional<int>(0);
-        QTest::newRow("255") << QStringLiteral("exit 255") << std::optional<int>(255);
-        QTest::newRow("signal") << QStringLiteral("kill -9 $$") << std::optional<int>();
-    }
-
-    void exitCodeIsReported() {
-        QFETCH(QString, script);
-        QFETCH(std::optional<int>, expected);
-        auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
-        startScript(*view, script);
-        QVERIFY(ended.wait(10000));
-        QCOMPARE(ended.count(), 1);
-        QCOMPARE(ended.at(0).at(0).value<std::optional<int>>(), expected);
-        QVERIFY(!view->processRunning());
-    }
-
-    void terminateEndsTheChild() {
-        auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
-        startScript(*view, QStringLiteral("echo started; exec sleep 30"));
-        QVERIFY(waitForText(*view, QStringLiteral("started")));
-        view->terminateProcess();
-        QVERIFY(ended.wait(10000));
-        QCOMPARE(ended.at(0).at(0).value<std::optional<int>>(), std::optional<int>());
-    }
-
-    void startIsRefusedWhileAChildRuns() {
-        auto view = makeView();
-        QSignalSpy failed(view.get(), &TerminalView::processStartFailed);
-        startScript(*view, QStringLiteral("echo first; exec sleep 30"));
-        startScript(*view, QStringLiteral("echo second"));
-        QVERIFY(waitForText(*view, QStringLiteral("first")));
-        QTest::qWait(100);
-        QVERIFY(!view->bufferText().contains(QStringLiteral("second")));
-        QCOMPARE(failed.count(), 0);
-    }
-
-    void launchFailureIsWrittenIntoTheView() {
-        // With no file descriptor left, no pseudo-terminal can be made.
-        auto view = makeView();
-        QSignalSpy failed(view.get(), &TerminalView::processStartFailed);
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
-        feed(*view, "before");
-        rlimit original{};
-        QVERIFY(::getrlimit(RLIMIT_NOFILE, &original) == 0);
-        rlimit none = original;
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
-        none.rlim_cur = rlim_t(lowestFree);
-        QVERIFY(::setrlimit(RLIMIT_NOFILE, &none) == 0);
-        view->startProcess(QStringLiteral("/bin/sh"),
-                           {QStringLiteral("-c"), QStringLiteral("true")}, {}, std::nullopt,
-                           QDir::homePath());
-        QVERIFY(::setrlimit(RLIMIT_NOFILE, &original) == 0);
-
-        QCOMPARE(failed.count(), 1);
-        const QString error = failed.at(0).at(0).toString();
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!view->processRunning());
-        const QStringList shown = view->bufferText().split(QLatin1Char('\n'));
-        QCOMPARE(shown.at(0), QStringLiteral("before"));
-        QCOMPARE(shown.at(1), QStringLiteral("Process launch failed: ") + error);
-        QTest::qWait(50);
-        QCOMPARE(ended.count(), 0);
-    }
-
-    void destroyingTheViewEndsTheChild_data() {
-        QTest::addColumn<QString>("traps");
-        QTest::addColumn<bool>("stubborn");
-        QTest::newRow("plain") << QString() << false;
-        QTest::newRow("deaf to SIGTERM and SIGHUP") << QStringLiteral("trap '' TERM HUP; ") << true;
-    }
-
-    void destroyingTheViewEndsTheChild() {
-        QFETCH(QString, traps);
-        QFETCH(bool, stubborn);
-        const QString pidFile = QDir(QDir::homePath()).filePath(QStringLiteral("child.pid"));
-        auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
-        startScript(*view,
-                    traps +
-                        QStringLiteral("echo $$ > '%1'; echo started; exec sleep 30").arg(pidFile));
-        QVERIFY(waitForText(*view, QStringLiteral("started")));
-        QFile file(pidFile);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const pid_t pid = pid_t(file.readAll().trimmed().toInt());
-        QVERIFY(pid > 0);
-        view.reset();
-        // The view went without waiting out the grace period of a child that ignores the
-        // polite requests; the child is killed and reaped later.
-        if (stubborn)
-            QCOMPARE(::kill(pid, 0), 0);
-        QVERIFY(QTest::qWaitFor([pid] { return ::kill(pid, 0) == -1 && errno == ESRCH; }, 10000));
-        QCOMPARE(ended.count(), 0);
-    }
-
     void inputMethod() {
         auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
+        QSignalSpy ended(view->terminal(), &Terminal::finished);
         startScript(*view, QStringLiteral("printf 'ab'; read line; echo \"got:[$line]\""));
         QVERIFY(waitForText(*view, QStringLiteral("ab")));
         // The candidate window goes to the cursor's cell.
@@ -653,7 +551,7 @@ private Q_SLOTS:
         const QImage during = view->grab().toImage();
         QVERIFY(countPixels(during, cellRect(0, 2, 5), [](QColor c) { return c == Foreground; }) >
                 countPixels(before, cellRect(0, 2, 5), [](QColor c) { return c == Foreground; }));
-        QVERIFY(!view->bufferText().contains(QStringLiteral("zhong")));
+        QVERIFY(!view->terminal()->bufferText().contains(QStringLiteral("zhong")));
 
         QInputMethodEvent commit;
         commit.setCommitString(QStringLiteral("中文"));
@@ -935,7 +833,7 @@ private Q_SLOTS:
     void floodKeepsTheWindowResponsive() {
         // `yes` writes without end; the Ctrl+C typed meanwhile must still get through.
         auto view = makeView();
-        QSignalSpy ended(view.get(), &TerminalView::processTerminated);
+        QSignalSpy ended(view->terminal(), &Terminal::finished);
         startScript(*view, QStringLiteral("exec yes flood"));
         QVERIFY(waitForText(*view, QStringLiteral("flood\nflood")));
         QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);

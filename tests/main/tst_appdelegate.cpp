@@ -10,6 +10,7 @@
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
 #include "Sidebar/SidebarView.h"
+#include "TerminalView/TerminalView.h"
 #include "main/AppDelegate.h"
 #include "main/ChineseInterface.h"
 #include "main/MainWindow.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         action->trigger();
         QCOMPARE(Prefs::fontSize(), expected);
         for (const auto& session : pane()->sessions())
-            QCOMPARE(session->view()->terminalFont().pointSizeF(), expected);
+            QCOMPARE(pane()->view(*session)->terminalFont().pointSizeF(), expected);
         Prefs::setFontSize(13);
     }
 
@@ -186,18 +187,19 @@ private Q_SLOTS:
         QFETCH(double, expected);
         app->newLocalTerminal();
         const auto session = pane()->current();
-        QVERIFY(QTest::qWaitFor([&] { return session->view()->bufferText().contains("ready"); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return session->terminal()->bufferText().contains("ready"); }));
         app->window()->activateWindow();
-        QTRY_VERIFY(session->view()->hasFocus());
+        QTRY_VERIFY(pane()->view(*session)->hasFocus());
         Prefs::setFontSize(key == Qt::Key_0 ? 20 : 13);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers));
         QCOMPARE(Prefs::fontSize(), expected);
-        QCOMPARE(session->view()->terminalFont().pointSizeF(), expected);
+        QCOMPARE(pane()->view(*session)->terminalFont().pointSizeF(), expected);
         // The key went to the menu, not to the program: the terminal echoed nothing.
         QTest::qWait(100);
-        QCOMPARE(session->view()->bufferText().trimmed(), QStringLiteral("ready"));
+        QCOMPARE(session->terminal()->bufferText().trimmed(), QStringLiteral("ready"));
         Prefs::setFontSize(13);
     }
 
@@ -224,7 +226,7 @@ private Q_SLOTS:
         app->reconnect();
         QVERIFY(session->ended());
         QTRY_VERIFY(!session->running());
-        QVERIFY(session->view()->bufferText().contains(QStringLiteral("会话已结束（被中断）")));
+        QVERIFY(session->terminal()->bufferText().contains(QStringLiteral("会话已结束（被中断）")));
         app->reconnect();
         QVERIFY(session->running());
         QVERIFY(!session->ended());
@@ -242,11 +244,11 @@ private Q_SLOTS:
         qputenv("SHELL", previous);
         const auto session = pane()->current();
         app->window()->activateWindow();
-        QTRY_VERIFY(session->view()->hasFocus());
+        QTRY_VERIFY(pane()->view(*session)->hasFocus());
         QTest::qWait(200);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-        QTRY_VERIFY(session->view()->bufferText().contains(QStringLiteral("GOT_INT")));
+        QTRY_VERIFY(session->terminal()->bufferText().contains(QStringLiteral("GOT_INT")));
         QCOMPARE(pane()->sessions().size(), 1);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_W,

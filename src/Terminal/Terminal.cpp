@@ -1,0 +1,93 @@
+#include "Terminal/Terminal.h"
+
+#include <QStringList>
+
+Terminal::Terminal(QObject* parent)
+    : QObject(parent)
+    , process_(new PtyProcess) {
+    size_.rows = emulator_.rows();
+    size_.columns = emulator_.columns();
+    connect(process_, &PtyProcess::outputReceived, this, [this](QByteArrayView data) {
+        emulator_.feed(data);
+        Q_EMIT screenChanged();
+    });
+    connect(process_, &PtyProcess::outputAfterInput, this, &Terminal::outputAfterInput);
+    connect(process_, &PtyProcess::finished, this, &Terminal::finished);
+    connect(&emulator_, &TerminalEmulator::output, process_,
+            [this](const QByteArray& bytes) { process_->write(bytes); });
+    connect(&emulator_, &TerminalEmulator::answer, process_,
+            [this](const QByteArray& bytes) { process_->writeAnswer(bytes); });
+    connect(&emulator_, &TerminalEmulator::bell, this, &Terminal::bell);
+    connect(&emulator_, &TerminalEmulator::titleChanged, this, &Terminal::titleChanged);
+}
+
+Terminal::~Terminal() {
+    // The runner ends its child on its own; nothing of that may reach this half-gone terminal.
+    disconnect(process_, nullptr, this, nullptr);
+    delete process_;
+}
+
+TerminalEmulator& Terminal::emulator() {
+    return emulator_;
+}
+
+const TerminalEmulator& Terminal::emulator() const {
+    return emulator_;
+}
+
+void Terminal::resize(const WindowSize& size) {
+    emulator_.resize(size.rows, size.columns);
+    size_.rows = emulator_.rows();
+    size_.columns = emulator_.columns();
+    size_.pixelWidth = qMax(0, size.pixelWidth);
+    size_.pixelHeight = qMax(0, size.pixelHeight);
+    if (process_->isRunning())
+        process_->resize(size_);
+}
+
+WindowSize Terminal::windowSize() const {
+    return size_;
+}
+
+void Terminal::start(ProcessStart request) {
+    if (process_->isRunning())
+        return;
+    request.size = size_;
+    QString error;
+    if (process_->start(request, &error) || error.isEmpty())
+        return;
+    feed(QString(QStringLiteral("\r\nProcess launch failed: ") + error + QStringLiteral("\r\n")));
+    Q_EMIT startFailed(error);
+}
+
+bool Terminal::running() const {
+    return process_->isRunning();
+}
+
+void Terminal::terminate() {
+    process_->terminate();
+}
+
+void Terminal::feed(const QString& text) {
+    feed(QByteArrayView(text.toUtf8()));
+}
+
+void Terminal::feed(QByteArrayView bytes) {
+    emulator_.feed(bytes);
+    Q_EMIT screenChanged();
+}
+
+void Terminal::send(const QString& text) {
+    if (!process_->isRunning())
+        return;
+    process_->write(text.toUtf8());
+    Q_EMIT textSent();
+}
+
+QString Terminal::bufferText() const {
+    QStringList lines;
+    lines.reserve(emulator_.lineCount());
+    for (int i = 0; i < emulator_.lineCount(); ++i)
+        lines.append(emulator_.lineText(i));
+    return lines.join(QLatin1Char('\n'));
+}
