@@ -260,6 +260,10 @@ private Q_SLOTS:
             resize(300, 500), feed(huge("x\x1b[88;1;1;N;N$x\x1b[1;1;N;N;1;2;2;1$v\x1b[1;1;N;N$z"
                                         "\x1b[1;1;N;N${\x1b[?6h\x1b[?69h\x1b[2;Ns\x1b[2;Nr"
                                         "\x1b[88;0;0;0;0$x\x1b[0;0;0;0;0;0;0;0$v\x1b[N;N;1;1$z"))};
+        // Each copy in insert mode once shifted the rest of its row: a few hundred REPs then
+        // kept a large screen busy for seconds.
+        QTest::newRow("REP in insert mode on a large screen, again and again")
+            << Script{resize(300, 500), feed("\x1b[4h" + QByteArray("x\x1b[99999b").repeated(500))};
         // Found by fuzzing: a wide character through a screen of one column.
         QTest::newRow("wide character through one column")
             << Script{feed("中"), resize(30, 1), resize(24, 80)};
