@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in the given build folder for the given number of seconds,
-# seeded from fuzz/corpus and the test fixtures. Fails when any target finds a crash, a hang
-# or a leak; what it found is kept in <build>/fuzz-findings.
+# seeded from fuzz/corpus and the test fixtures, with the escape-sequence dictionary. Fails when
+# any target finds a crash, a hang or a leak; what it found is kept in <build>/fuzz-findings.
 set -uo pipefail
 build_dir=${1:-build-fuzz}
 seconds=${2:-60}
@@ -18,6 +18,7 @@ for target in "$build_dir"/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     echo "== $name (${seconds}s)"
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -dict=fuzz/terminal.dict \
         -artifact_prefix="$build_dir/fuzz-findings/$name-" \
         "$corpus" fuzz/corpus tests/fixtures/Terminal || status=1
 done

@@ -8,14 +8,13 @@ namespace {
 constexpr int maxClusters = 1 << 16;
 constexpr size_t maxClusterLength = 16;
 constexpr int maxLinks = 0xFFFF;
-// The addresses' text kept at most, in UTF-16 units: 8 MB.
-constexpr qsizetype maxLinkText = 4 << 20;
-
-// A cell whose wide partner went: it keeps its colours and shows nothing.
-void orphan(TerminalCell& cell) {
-    cell.ch = 0;
-    cell.attrs &= ~(CellAttribute::Wide | CellAttribute::WideTail);
-}
+// The addresses of links take at most this many UTF-16 units (8 MiB).
+constexpr qsizetype maxLinkText = 4 * 1024 * 1024;
+// A sweep for unused link numbers walks the whole buffer, so a full table is swept only after
+// enough new addresses came since the last sweep: a program cannot make every new link cost
+// a sweep. An address counts 1, and 1 more per unit of its length.
+constexpr qsizetype linkSweepDemand = 8192;
+constexpr qsizetype linkDemandUnit = 64;
 
 } // namespace
 
@@ -40,31 +39,18 @@ TerminalRect TerminalBuffer::clip(TerminalRect rect) const {
     return rect;
 }
 
-void TerminalBuffer::repairWide(TerminalLine& line, int first, int end) {
-    TerminalCell* cells = line.cells.data();
-    const int count = int(line.cells.size());
-    for (int column = qMax(0, first); column < qMin(count, end); ++column) {
-        TerminalCell& cell = cells[column];
-        if ((cell.attrs & CellAttribute::Wide) &&
-            (column + 1 >= count || !(cells[column + 1].attrs & CellAttribute::WideTail)))
-            orphan(cell);
-        else if ((cell.attrs & CellAttribute::WideTail) &&
-                 (column == 0 || !(cells[column - 1].attrs & CellAttribute::Wide)))
-            orphan(cell);
-    }
-}
-
 void TerminalBuffer::repairEdges(const TerminalRect& rect) {
     for (int row = rect.top; row < rect.bottom; ++row) {
-        repairWide(line(row), rect.left - 1, rect.left + 1);
-        repairWide(line(row), rect.right - 1, rect.right + 1);
+        std::vector<TerminalCell>& cells = line(row).cells;
+        repairWideHalves(cells, rect.left - 1, rect.left + 1);
+        repairWideHalves(cells, rect.right - 1, rect.right + 1);
     }
 }
 
 void TerminalBuffer::wrote(int row, int first, int end) {
     TerminalLine& written = line(row);
-    repairWide(written, first - 1, first + 1);
-    repairWide(written, end - 1, end + 1);
+    repairWideHalves(written.cells, first - 1, first + 1);
+    repairWideHalves(written.cells, end - 1, end + 1);
     // Most writes land in a row already marked.
     const qint64 number = lineNumberOfRow(row);
     if (row < damage_.firstRow || row > damage_.lastRow || number < damage_.firstChangedLine ||
@@ -252,43 +238,49 @@ template <typename F> void TerminalBuffer::forEachCell(F&& f) {
 quint16 TerminalBuffer::linkId(const QString& uri, std::initializer_list<TerminalCell*> pens) {
     if (const auto found = linkIds_.constFind(uri); found != linkIds_.constEnd())
         return found.value();
-    const auto full = [&] {
-        return int(links_.size()) >= maxLinks || linkText_ + uri.size() > maxLinkText;
+    linkDemand_ += 1 + uri.size() / linkDemandUnit;
+    const auto fits = [&] {
+        return int(links_.size()) < maxLinks && linkText_ + uri.size() <= maxLinkText;
     };
-    if (full()) {
-        // Numbers of links no longer shown anywhere are given out again.
-        const auto everyCell = [&](auto&& f) {
-            forEachCell(f);
-            for (TerminalCell* pen : pens) {
-                if (pen)
-                    f(*pen);
-            }
-        };
-        std::vector<quint16> renumber(links_.size(), 0);
-        everyCell([&](TerminalCell& cell) { renumber[cell.link] = 1; });
-        renumber[0] = 0; // cells without a link keep none
-        std::vector<QString> kept{QString()};
-        linkIds_.clear();
-        linkText_ = 0;
-        for (size_t id = 1; id < links_.size(); ++id) {
-            if (!renumber[id])
-                continue;
-            renumber[id] = quint16(kept.size());
-            linkIds_.insert(links_[id], renumber[id]);
-            linkText_ += links_[id].size();
-            kept.push_back(links_[id]);
-        }
-        links_ = std::move(kept);
-        everyCell([&](TerminalCell& cell) { cell.link = renumber[cell.link]; });
+    if (!fits() && linkDemand_ >= linkSweepDemand) {
+        sweepLinks(pens);
+        linkDemand_ = 0;
     }
     // Still full: the text shows without its link.
-    if (full())
+    if (!fits())
         return 0;
     const auto id = quint16(links_.size());
     links_.push_back(uri);
     linkIds_.insert(uri, id);
     linkText_ += uri.size();
     return id;
+}
+
+void TerminalBuffer::sweepLinks(std::initializer_list<TerminalCell*> pens) {
+    // Numbers of links no longer shown anywhere are given out again.
+    const auto everyCell = [&](auto&& f) {
+        forEachCell(f);
+        for (TerminalCell* pen : pens) {
+            if (pen)
+                f(*pen);
+        }
+    };
+    std::vector<quint16> renumber(links_.size(), 0);
+    everyCell([&](TerminalCell& cell) { renumber[cell.link] = 1; });
+    renumber[0] = 0; // cells without a link keep none
+    std::vector<QString> kept{QString()};
+    linkIds_.clear();
+    linkText_ = 0;
+    for (size_t id = 1; id < links_.size(); ++id) {
+        if (!renumber[id])
+            continue;
+        renumber[id] = quint16(kept.size());
+        linkIds_.insert(links_[id], renumber[id]);
+        linkText_ += links_[id].size();
+        kept.push_back(links_[id]);
+    }
+    links_ = std::move(kept);
+    everyCell([&](TerminalCell& cell) { cell.link = renumber[cell.link]; });
 }
 
 void TerminalBuffer::resize(int rows, int columns, std::vector<TerminalPosition>& marks) {

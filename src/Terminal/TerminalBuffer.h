@@ -86,7 +86,7 @@ public:
 
     // The number of an OSC 8 address, 0 when none is free. When numbers or the room for the
     // addresses' text run short, those no longer on any cell (or in `pens`) are given out
-    // again and the cells renumbered.
+    // again and the cells renumbered, at most once per so many new addresses.
     quint16 linkId(const QString& uri, std::initializer_list<TerminalCell*> pens);
     QString hyperlink(quint16 id) const { return id < links_.size() ? links_[id] : QString(); }
 
@@ -101,13 +101,13 @@ public:
 
 private:
     TerminalRect clip(TerminalRect rect) const;
-    void repairWide(TerminalLine& line, int first, int end);
     // Both vertical edges of `rect`, in each of its rows.
     void repairEdges(const TerminalRect& rect);
     // Part-width scrolls: by `shift` rows up (columns left), negative for down (right).
     void shiftVertically(const TerminalRect& rect, int shift, const TerminalCell& blank);
     void shiftHorizontally(const TerminalRect& rect, int shift, const TerminalCell& blank);
     template <typename F> void forEachCell(F&& f);
+    void sweepLinks(std::initializer_list<TerminalCell*> pens);
 
     TerminalScreen primary_;
     TerminalScreen alternate_;
@@ -119,5 +119,6 @@ private:
     std::unordered_map<std::u32string, quint32> clusterIds_;
     std::vector<QString> links_{QString()};
     QHash<QString, quint16> linkIds_;
-    qsizetype linkText_ = 0; // the size of all of links_
+    qsizetype linkText_ = 0;   // the length of every address kept
+    qsizetype linkDemand_ = 0; // new addresses since the last sweep, weighted by length
 };

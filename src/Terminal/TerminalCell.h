@@ -67,3 +67,22 @@ struct TerminalLine {
     std::vector<TerminalCell> cells;
     bool wrapped = false; // the text goes on in the next line (an automatic wrap, not a newline)
 };
+
+// Cells [first, end) of `cells` that are half of a wide character whose other half is gone
+// keep their colours and show nothing.
+inline void repairWideHalves(std::vector<TerminalCell>& cells, int first, int end) {
+    const int count = int(cells.size());
+    const auto has = [&](int column, quint16 flag) {
+        return column >= 0 && column < count && (cells[size_t(column)].attrs & flag);
+    };
+    for (int column = qMax(0, first); column < qMin(count, end); ++column) {
+        TerminalCell& cell = cells[size_t(column)];
+        const bool orphan =
+            ((cell.attrs & CellAttribute::Wide) && !has(column + 1, CellAttribute::WideTail)) ||
+            ((cell.attrs & CellAttribute::WideTail) && !has(column - 1, CellAttribute::Wide));
+        if (orphan) {
+            cell.ch = 0;
+            cell.attrs &= ~(CellAttribute::Wide | CellAttribute::WideTail);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "TerminalCharacterWidth.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -136,11 +137,27 @@ constexpr WidthRange ranges[] = {
     {0x2F800, 0x2FA1D, 2}, {0x30000, 0x3134A, 2}, {0x31350, 0x323AF, 2}, {0xE0001, 0xE0001, 0},
     {0xE0020, 0xE007F, 0}, {0xE0100, 0xE01EF, 0}};
 
+constexpr char32_t planeEnd = 0x10000;
+
+// The widths of the Basic Multilingual Plane, two bits each, taken from `ranges` when
+// compiled: the text a terminal shows most (Latin, CJK, kana, Hangul) needs no search.
+constexpr auto basicPlaneWidths = [] {
+    std::array<unsigned char, planeEnd / 4> packed{};
+    packed.fill(0x55); // four times width 1
+    for (const WidthRange& range : ranges) {
+        for (char32_t c = range.first; c <= range.last && c < planeEnd; ++c) {
+            const int shift = int(c % 4) * 2;
+            packed[c / 4] = (packed[c / 4] & ~(3 << shift)) | (range.width << shift);
+        }
+    }
+    return packed;
+}();
+
 } // namespace
 
 int characterWidth(char32_t character) {
-    if (character < 0x300)
-        return 1;
+    if (character < planeEnd)
+        return (basicPlaneWidths[character / 4] >> (character % 4 * 2)) & 3;
     const auto after = std::upper_bound(
         std::begin(ranges), std::end(ranges), character,
         [](char32_t value, const WidthRange& range) { return value < range.first; });

@@ -3,6 +3,8 @@
 #include "Terminal/TerminalCharacterWidth.h"
 #include "Terminal/TerminalEmulator.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 // `cell` (the pen with its character) into one cell, or two for a wide character.
@@ -188,7 +190,8 @@ void TerminalEngine::put(char32_t character, int width) {
             return;
     }
     const int start = cursor.column;
-    if (state.insertMode)
+    // Left of the left margin xterm writes over the text even in insert mode.
+    if (state.insertMode && start >= state.left)
         buffer.scrollRight({cursor.row, start, cursor.row + 1, right}, width, blank());
     TerminalCell cell = cursor.pen;
     cell.ch = character;
@@ -237,21 +240,56 @@ void TerminalEngine::repeat(int count, char32_t character) {
     const int width = character < 0x80 ? 1 : characterWidth(character);
     if (width == 0)
         return;
-    // Past a screenful, further rows of the same character change nothing but where the last
-    // row ends: the count is cut to that, so no count can keep the terminal busy.
-    const int perRow = qMax(1, (rightEdge() - state.left) / width);
-    const int screenful = buffer.rows() * perRow;
-    if (count > screenful)
-        count = screenful + (count - screenful) % perRow;
-    if (character < 0x80 && !state.insertMode) {
-        char run[256];
-        std::fill(std::begin(run), std::end(run), char(character));
-        for (int done = 0; done < count; done += int(sizeof run))
-            writeAscii(run, qMin<qsizetype>(sizeof run, count - done));
+    // After the cursor's row, the copies fill rows from the left margin to the right one.
+    // Once twice the screen's rows are done, every row they reach is all copies, so further
+    // rows change nothing on the screen but where the last one ends: the count is cut to that,
+    // so no count can keep the terminal busy.
+    const TerminalCursor& cursor = state.cursor;
+    const int firstRow = (rightEdge() - cursor.column) / width;
+    const int perRow = qMax(1, (state.right - state.left) / width);
+    const int settled = firstRow + 2 * buffer.rows() * perRow;
+    if (count > settled)
+        count = settled + (count - settled) % perRow;
+    if (!state.insertMode) {
+        overwriteRepeated(count, character, width);
         return;
     }
-    for (int i = 0; i < count; ++i)
-        put(character, width);
+    // In insert mode each row's share shifts the rest of that row once, not once per copy, so
+    // that no count costs more than a few screenfuls of cells.
+    while (count > 0) {
+        if (cursor.pendingWrap && cursor.autowrap)
+            wrap();
+        if (cursor.column < state.left) {
+            const int over = qMin(count, (state.left - cursor.column + width - 1) / width);
+            overwriteRepeated(over, character, width);
+            count -= over;
+            continue;
+        }
+        const int right = rightEdge();
+        const int run = qMin(count, (right - cursor.column) / width);
+        if (run == 0) {
+            put(character, width); // a wide character at the edge: wrapped or dropped
+            --count;
+            continue;
+        }
+        buffer.scrollRight({cursor.row, cursor.column, cursor.row + 1, right}, run * width,
+                           blank());
+        overwriteRepeated(run, character, width);
+        count -= run;
+    }
+}
+
+void TerminalEngine::overwriteRepeated(int count, char32_t character, int width) {
+    const QScopedValueRollback<bool> overwrite(state.insertMode, false);
+    if (character >= 0x80) {
+        for (int i = 0; i < count; ++i)
+            put(character, width);
+        return;
+    }
+    char run[256];
+    std::fill(std::begin(run), std::end(run), char(character));
+    for (int done = 0; done < count; done += int(sizeof run))
+        writeAscii(run, qMin<qsizetype>(sizeof run, count - done));
 }
 
 void TerminalEngine::execute(char32_t control) {

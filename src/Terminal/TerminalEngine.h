@@ -46,6 +46,8 @@ private:
     void wrap();
     // REP: `character` again, when the text right before was a printed character.
     void repeat(int count, char32_t character);
+    // `count` copies written over what is there, whatever the insert mode.
+    void overwriteRepeated(int count, char32_t character, int width);
     char32_t translate(char c);
     TerminalCell blank() const;
 

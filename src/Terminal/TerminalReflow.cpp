@@ -29,6 +29,9 @@ TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns,
             const std::vector<TerminalCell>& cells = lines[row].cells;
             text.insert(text.end(), cells.begin(), cells.end());
         }
+        // A wide character split over two rows of a one-column screen is whole again here,
+        // unless one of its halves was overwritten meanwhile.
+        repairWideHalves(text, 0, int(text.size()));
         size_t length = text.size();
         while (length > 0 && isBlankCell(text[length - 1]))
             --length;
@@ -42,7 +45,9 @@ TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns,
         int column = 0;
         for (size_t i = 0; i <= text.size(); ++i) {
             const bool wide = i < text.size() && (text[i].attrs & CellAttribute::Wide);
-            if (i < text.size() && (column == columns || (wide && column == columns - 1))) {
+            // Only a screen of one column splits a wide character, which it cannot hold.
+            if (i < text.size() &&
+                (column == columns || (wide && column == columns - 1 && column > 0))) {
                 result.lines.back().cells.resize(size_t(columns));
                 result.lines.back().wrapped = true;
                 result.lines.emplace_back();

@@ -257,6 +257,81 @@ private Q_SLOTS:
         QCOMPARE(screenRow(emulator, 1), QStringLiteral("文"));
     }
 
+    void repeatIsTypingAgain_data() {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("character");
+        const QByteArray text = "abcdefgh\r\nijklmnop\r\nqrst";
+        const QByteArray margins = "\x1b[?69h\x1b[3;6s\x1b[2;3r";
+        for (const char* mode : {"\x1b[4l", "\x1b[4h"}) {
+            const QByteArray setup = text + mode;
+            const char* name = mode[3] == 'h' ? "insert" : "replace";
+            const auto add = [&](const char* where, const QByteArray& more, const char* character) {
+                QTest::addRow("%s, %s", name, where) << setup + more << QByteArray(character);
+            };
+            add("from the start", "\x1b[H", "X");
+            add("near the edge", "\x1b[1;7H", "X");
+            add("without autowrap", "\x1b[?7l\x1b[2;5H", "X");
+            add("inside margins", margins + "\x1b[2;4H", "X");
+            add("left of margins", margins + "\x1b[1;1H", "X");
+            add("right of margins", margins + "\x1b[2;7H", "X");
+            add("below margins", margins + "\x1b[3;4H", "X");
+            add("wide", "\x1b[1;2H", "中");
+            add("wide at an odd edge", "\x1b[1;4H", "中");
+            add("wide inside margins", margins + "\x1b[2;4H", "中");
+            add("wide left of margins", margins + "\x1b[1;2H", "中");
+            add("wide without autowrap", "\x1b[?7l\x1b[1;3H", "中");
+            add("wide inside one column", "\x1b[?69h\x1b[3;3s\x1b[3;3H", "中");
+        }
+    }
+
+    void repeatIsTypingAgain() {
+        // REP gives the screen that typing the character again gives, however large the count.
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, character);
+        for (int count = 1; count <= 80; ++count) {
+            const QByteArray start = setup + character;
+            TerminalEmulator repeated(3, 8);
+            repeated.feed(QByteArray(start + "\x1b[" + QByteArray::number(count) + 'b'));
+            TerminalEmulator typed(3, 8);
+            typed.feed(QByteArray(start + character.repeated(count)));
+            for (int row = 0; row < 3; ++row)
+                QCOMPARE(screenRow(repeated, row), screenRow(typed, row));
+            QCOMPARE(repeated.cursorRow(), typed.cursorRow());
+            QCOMPARE(repeated.cursorColumn(), typed.cursorColumn());
+        }
+    }
+
+    void wideCharactersThroughOneColumn_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("onOneColumn");
+        QTest::addColumn<QStringList>("screen");
+        // One column cannot show a wide character; widened again, the text is as it was.
+        QTest::newRow("kept") << QByteArray("中x\r\nab文") << QByteArray()
+                              << QStringList{"中x", "ab文"};
+        // What is left of a wide character whose first half was overwritten shows nothing.
+        QTest::newRow("first half overwritten")
+            << QByteArray("中\x1b[H") << QByteArray("/") << QStringList{"/", ""};
+    }
+
+    void wideCharactersThroughOneColumn() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, onOneColumn);
+        QFETCH(QStringList, screen);
+        TerminalEmulator emulator(4, 10);
+        emulator.feed(before);
+        emulator.resize(4, 1);
+        emulator.feed(onOneColumn);
+        emulator.resize(4, 10);
+        for (int row = 0; row < screen.size(); ++row) {
+            QCOMPARE(screenRow(emulator, row), screen[row]);
+            for (int column = 0; column < 10; ++column) {
+                if (screenCell(emulator, row, column).attrs & CellAttribute::WideTail)
+                    QVERIFY(column > 0 &&
+                            (screenCell(emulator, row, column - 1).attrs & CellAttribute::Wide));
+            }
+        }
+    }
+
     void resizeOnTheAlternateScreenKeepsTheMainText() {
         TerminalEmulator emulator(4, 10);
         emulator.feed("hello\r\n\x1b[?1049hfull screen");

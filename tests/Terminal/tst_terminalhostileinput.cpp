@@ -1,24 +1,82 @@
 // Output any program or remote host can print, and that once crashed, hung or corrupted
 // terminals: the emulator must take each without crash, hang or unbounded growth, and leave
-// a screen that still works. Run under the sanitizers too.
+// a screen that still works. Run under the sanitizers too. Cases found by fuzzing are rows here.
 #include "EmulatorScreen.h"
 #include "KelvoTest.h"
 
 #include "Terminal/TerminalEmulator.h"
+
+#include <QList>
+
+namespace {
+
+// One step of a script: bytes from the program, or (with `rows` set) a new window size.
+struct Step {
+    QByteArray bytes;
+    int rows = 0;
+    int columns = 0;
+};
+using Script = QList<Step>;
+
+Step feed(const QByteArray& bytes) {
+    return {bytes};
+}
+
+Step resize(int rows, int columns) {
+    return {QByteArray(), rows, columns};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
 
 using kelvo::test::screenRow;
 
 class TerminalHostileInputTest : public QObject {
     Q_OBJECT
 
-    // Every row as wide as the screen, the cursor on it, and the emulator still prints.
+    // Every row as wide as the screen, wide characters whole, the cursor on the screen, and the
+    // emulator still answers and prints.
     static void checkUsable(TerminalEmulator& emulator) {
-        for (int i = 0; i < emulator.lineCount(); ++i)
-            QCOMPARE(int(emulator.line(i).cells.size()), emulator.columns());
+        const int columns = emulator.columns();
+        for (int i = 0; i < emulator.lineCount(); ++i) {
+            const std::vector<TerminalCell>& cells = emulator.line(i).cells;
+            QCOMPARE(int(cells.size()), columns);
+            // One column cannot hold a wide character: its halves stand on two rows there.
+            for (int column = 0; column < columns && columns > 1; ++column) {
+                const quint16 attrs = cells[size_t(column)].attrs;
+                if (attrs & CellAttribute::Wide)
+                    QVERIFY(column + 1 < columns &&
+                            (cells[size_t(column + 1)].attrs & CellAttribute::WideTail));
+                if (attrs & CellAttribute::WideTail)
+                    QVERIFY(column > 0 && (cells[size_t(column - 1)].attrs & CellAttribute::Wide));
+            }
+        }
         QVERIFY(emulator.cursorRow() >= 0 && emulator.cursorRow() < emulator.rows());
-        QVERIFY(emulator.cursorColumn() >= 0 && emulator.cursorColumn() < emulator.columns());
+        QVERIFY(emulator.cursorColumn() >= 0 && emulator.cursorColumn() < columns);
+        QByteArray answers;
+        const QMetaObject::Connection connection =
+            connect(&emulator, &TerminalEmulator::answer,
+                    [&](const QByteArray& bytes) { answers += bytes; });
+        emulator.feed("\x18\x1b[c");
+        disconnect(connection);
+        QVERIFY2(answers.endsWith("?65;4;1;2;6;21;22;17;28c"), answers.toPercentEncoding());
         emulator.feed("\x1b[0m\x1b[r\x1b[?69l\x1b[?6l\x1b[?7h\x1b[H\x1b[2Jalive");
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("alive"));
+    }
+
+    static void run(TerminalEmulator& emulator, const Script& script, bool byteByByte) {
+        for (const Step& step : script) {
+            if (step.rows > 0) {
+                emulator.resize(step.rows, step.columns);
+            } else if (byteByByte) {
+                for (const char byte : step.bytes)
+                    emulator.feed(QByteArrayView(&byte, 1));
+            } else {
+                emulator.feed(step.bytes);
+            }
+            emulator.takeDamage();
+        }
     }
 
     static QByteArray huge(const char* sequence) {
@@ -96,6 +154,26 @@ private Q_SLOTS:
         QTest::newRow("cancelled sequences") << QByteArray("\x1b[1;2\x18x\x1b]2;t\x1a"
                                                            "y\x1bP1\x18z")
                                              << QStringLiteral("xyz");
+        // Every CSI final byte with the largest parameters, plain and behind each marker.
+        for (const char* prefix : {"", "?", ">", "=", "<", "$", " ", "'", "!", "\"", "?$"}) {
+            const bool marker = QByteArrayView("?>=<").contains(*prefix);
+            const QByteArray lead = marker ? QByteArray(prefix, 1) : QByteArray();
+            const QByteArray tail = marker ? QByteArray(prefix + 1) : QByteArray(prefix);
+            QByteArray input = "abc中";
+            for (const char* parameters : {"N;N;N;N;N;N;N;N;4294967295", "0;0;0;0;0;0;0;0;0"}) {
+                for (char final = 0x40; final <= 0x7E; ++final)
+                    input += "\x1b[" + lead + huge(parameters) + tail + final;
+            }
+            QTest::addRow("every final with huge parameters, prefix '%s'", prefix) << input << any;
+        }
+        QTest::newRow("giant APC, PM and SOS")
+            << (QByteArray("\x1b_") + QByteArray(1 << 19, 'a') + "\x1b\\\x1b^" +
+                QByteArray(1 << 19, 'p') + "\x1b\\\x1bX" + QByteArray(1 << 19, 's') + "\x1b\\after")
+            << QStringLiteral("after");
+        QTest::newRow("REP in insert mode with a huge count")
+            << huge("\x1b[4hx\x1b[Nb\x1b[H中\x1b[Nb") << any;
+        QTest::newRow("REP of a wide character inside narrow margins")
+            << huge("\x1b[?69h\x1b[3;5s\x1b[2;4r\x1b[?6h中\x1b[Nb\x1b[4h中\x1b[Nb") << any;
         QTest::newRow("control characters everywhere") << QByteArray("\x1b[\x08\x0d"
                                                                      "1\x0a;\x09"
                                                                      "2H\x1b\x0b"
@@ -142,6 +220,67 @@ private Q_SLOTS:
             emulator.feed(input);
             QVERIFY(emulator.cursorRow() < emulator.rows());
             QVERIFY(emulator.cursorColumn() < emulator.columns());
+        }
+    }
+
+    void survivesResizes_data() {
+        QTest::addColumn<Script>("script");
+        QTest::newRow("resize storm") << Script{feed("hello 中 world\r\n"),
+                                                resize(1, 1),
+                                                feed("x"),
+                                                resize(300, 500),
+                                                feed("\x1b[300;500Hy"),
+                                                resize(1, 1),
+                                                resize(24, 80),
+                                                resize(1, 500),
+                                                resize(300, 1),
+                                                resize(24, 80)};
+        QTest::newRow("alternate screen, resize, restore")
+            << Script{feed("\x1b[10;40Hmain\x1b[?1049h\x1b[20;70Halt\x1b"
+                           "7"),
+                      resize(1, 1),
+                      feed("\x1b"
+                           "8a"),
+                      resize(300, 500),
+                      feed("\x1b[?1049l\x1b"
+                           "8b\x1b[?47h\x1b[?1047l\x1b[?1048l"),
+                      resize(5, 5)};
+        QTest::newRow("margins, resize")
+            << Script{feed("\x1b[?69h\x1b[10;70s\x1b[5;20r\x1b[?6h\x1b[99;99Hx"),
+                      resize(3, 4),
+                      feed("\x1b[2;3s\x1b[2;3r\x1b[99;99Hy\x1b[5@\x1b[5P\x1b[5L\x1b[5M\x1b[5X"
+                           "\x1b[5S\x1b[5T\x1b[5 @\x1b[5 A\x1b[5'}\x1b[5'~\x1b"
+                           "6\x1b"
+                           "9"),
+                      resize(1, 1),
+                      feed("z\x1b[99b"),
+                      resize(300, 500),
+                      feed("\x1b[99;99Hw")};
+        QTest::newRow("huge rectangles on a large screen") << Script{
+            resize(300, 500), feed(huge("x\x1b[88;1;1;N;N$x\x1b[1;1;N;N;1;2;2;1$v\x1b[1;1;N;N$z"
+                                        "\x1b[1;1;N;N${\x1b[?6h\x1b[?69h\x1b[2;Ns\x1b[2;Nr"
+                                        "\x1b[88;0;0;0;0$x\x1b[0;0;0;0;0;0;0;0$v\x1b[N;N;1;1$z"))};
+        // Each copy in insert mode once shifted the rest of its row: a few hundred REPs then
+        // kept a large screen busy for seconds.
+        QTest::newRow("REP in insert mode on a large screen, again and again")
+            << Script{resize(300, 500), feed("\x1b[4h" + QByteArray("x\x1b[99999b").repeated(500))};
+        // Found by fuzzing: a wide character through a screen of one column.
+        QTest::newRow("wide character through one column")
+            << Script{feed("中"), resize(30, 1), resize(24, 80)};
+        QTest::newRow("wide character's half overwritten on one column")
+            << Script{feed("文\x1b"
+                           "8"),
+                      resize(49, 1), feed("/"), resize(33, 70)};
+    }
+
+    void survivesResizes() {
+        QFETCH(Script, script);
+        for (const bool byteByByte : {false, true}) {
+            TerminalEmulator emulator(24, 80);
+            run(emulator, script, byteByByte);
+            checkUsable(emulator);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -211,6 +350,22 @@ private Q_SLOTS:
             text += QString::fromUcs4(pair, 2).toUtf8();
         }
         emulator.feed(text);
+        checkUsable(emulator);
+    }
+
+    void moreLinksThanNumbersOnAFullScreen() {
+        // Each of 150 000 cells holds a link of its own, so no number is ever free again; the
+        // links beyond are dropped without a walk over the whole buffer for each.
+        TerminalEmulator emulator(300, 500);
+        QByteArray output;
+        for (int i = 0; i < 100000; ++i)
+            output += "\x1b]8;;" + QByteArray::number(i) + "\x1b\\x";
+        emulator.feed(output);
+        const auto address = [&](int row, int column) {
+            return emulator.hyperlink(emulator.line(row).cells[size_t(column)].link);
+        };
+        QCOMPARE(address(0, 0), QStringLiteral("0"));
+        QCOMPARE(address(1, 0), QStringLiteral("500"));
         checkUsable(emulator);
     }
 };

@@ -104,6 +104,16 @@ private Q_SLOTS:
                "abcdefghijklmnop\x1b[?69h\x1b[5;10s\x1b[1;6H\x1b[2@", {"abcde  fghklmnop"}, 1, 6);
         addRow("delete characters inside the margins",
                "abcdefghijklmnop\x1b[?69h\x1b[5;10s\x1b[1;6H\x1b[2P", {"abcdehij  klmnop"}, 1, 6);
+        // Insert mode writes over the text left of the left margin, one character at a time.
+        const QByteArray insertWithMargins = "abcdefgh\r\nijklmnop\x1b[?69h\x1b[3;6s\x1b[4h";
+        addRow("insert mode left of the margins", insertWithMargins + "\x1b[2;2HX",
+               {"abcdefgh", "iXklmnop"}, 2, 3, QSize(8, 3));
+        addRow("insert mode from left of the margins into them", insertWithMargins + "\x1b[1;2H中",
+               {"a中defgh", "ijklmnop"}, 1, 4, QSize(8, 3));
+        addRow("repeat in insert mode into the margins", insertWithMargins + "\x1b[HX\x1b[2b",
+               {"XXXcdegh", "ijklmnop"}, 1, 4, QSize(8, 3));
+        addRow("repeat a wide character in insert mode into the margins",
+               insertWithMargins + "\x1b[H中\x1b[2b", {"中中中gh", "ijklmnop"}, 1, 6, QSize(8, 3));
         addRow("insert line goes to the left margin",
                "abcdefgh\r\nabcdefgh\x1b[?69h\x1b[3;6s\x1b[1;4H\x1b[LX",
                {"abX   gh", "abcdefgh", "  cdef"}, 1, 4);
