@@ -1,5 +1,6 @@
 // Terminal throughput: `cat` of a 32 MiB file inside a shown TerminalView, against the
-// emulator alone on the same bytes, and the memory of a tab with a full scrollback. The
+// emulator alone on the same bytes, each the least of three runs, and the memory of a tab with
+// a full scrollback. The
 // view's cost per byte is the processor time of Kelvo's side (main and reader threads) beyond
 // the emulator's own; the share spent painting is timed around each paint event. Processor
 // time, unlike the wall clock, does not count what other programs on the machine take. Then the
@@ -122,19 +123,34 @@ void showWithGrid(TerminalView& view, int columns, int rows) {
     QCoreApplication::processEvents();
 }
 
+// The machine is shared: each figure is the least of a few runs, the one least disturbed.
+constexpr int runs = 3;
+
 double emulatorSeconds(const QByteArray& text, int rows, int columns) {
     // The pty turns each "\n" into "\r\n"; the emulator alone gets the same.
     QByteArray converted = text;
     converted.replace("\n", "\r\n");
-    TerminalEmulator emulator(rows, columns);
-    const double start = threadSeconds();
-    constexpr qsizetype chunk = 64 * 1024;
-    for (qsizetype at = 0; at < converted.size(); at += chunk)
-        emulator.feed(QByteArrayView(converted).sliced(at, qMin(chunk, converted.size() - at)));
-    return threadSeconds() - start;
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        TerminalEmulator emulator(rows, columns);
+        const double start = threadSeconds();
+        constexpr qsizetype chunk = 64 * 1024;
+        for (qsizetype at = 0; at < converted.size(); at += chunk)
+            emulator.feed(QByteArrayView(converted).sliced(at, qMin(chunk, converted.size() - at)));
+        const double seconds = threadSeconds() - start;
+        best = run == 0 ? seconds : qMin(best, seconds);
+    }
+    return best;
 }
 
-void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
+struct CatRun {
+    double seconds = 0;
+    double processor = 0;
+    double paintSeconds = 0;
+    int frames = 0;
+};
+
+CatRun catOnce(const QString& path, int columns, int rows) {
     TimedView view;
     sizeFor(view, columns, rows);
     view.show();
@@ -150,19 +166,28 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
                       QProcessEnvironment::systemEnvironment().toStringList(), std::nullopt,
                       QDir::tempPath());
     ended.wait(600000);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double processor = processSeconds() - processStart;
-    const double alone = emulatorSeconds(text, view.rows(), view.columns());
+    return {timer.nsecsElapsed() / 1e9, processSeconds() - processStart, view.paintSeconds,
+            view.frames};
+}
+
+void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
+    CatRun best;
+    for (int run = 0; run < runs; ++run) {
+        const CatRun next = catOnce(path, columns, rows);
+        if (run == 0 || next.processor < best.processor)
+            best = next;
+    }
+    const double alone = emulatorSeconds(text, rows, columns);
     const double megabytes = text.size() / 1e6;
     std::printf("%-6s %3dx%-3d  view %6.2f s  %6.1f MB/s  frames %5d (%4.1f/s)  | emulator "
                 "alone %6.2f s  %6.1f MB/s  | view/emulator %.2fx\n",
-                name, view.columns(), view.rows(), seconds, megabytes / seconds, view.frames,
-                view.frames / seconds, alone, megabytes / alone, seconds / alone);
+                name, columns, rows, best.seconds, megabytes / best.seconds, best.frames,
+                best.frames / best.seconds, alone, megabytes / alone, best.seconds / alone);
     std::printf("%-6s %3dx%-3d  processor: view cost %5.1f ns/byte beyond the emulator's "
                 "%5.1f, of it painting %5.1f ns/byte (%.2f ms a frame)\n",
-                name, view.columns(), view.rows(), (processor - alone) * 1e9 / text.size(),
-                alone * 1e9 / text.size(), view.paintSeconds * 1e9 / text.size(),
-                view.frames ? view.paintSeconds * 1e3 / view.frames : 0);
+                name, columns, rows, (best.processor - alone) * 1e9 / text.size(),
+                alone * 1e9 / text.size(), best.paintSeconds * 1e9 / text.size(),
+                best.frames ? best.paintSeconds * 1e3 / best.frames : 0);
     std::fflush(stdout);
 }
 
