@@ -150,15 +150,10 @@ struct CatRun {
     int frames = 0;
 };
 
-CatRun catOnce(const QString& path, int columns, int rows) {
-    TimedView view;
-    sizeFor(view, columns, rows);
-    view.show();
-    QCoreApplication::processEvents();
+CatRun catOnce(TimedView& view, const QString& path) {
     view.frames = 0;
     view.paintSeconds = 0;
     QSignalSpy ended(&view, &TerminalView::processTerminated);
-
     QElapsedTimer timer;
     timer.start();
     const double processStart = processSeconds();
@@ -171,9 +166,17 @@ CatRun catOnce(const QString& path, int columns, int rows) {
 }
 
 void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
+    // A tab that has shown such text before: what a flood costs, not what a new tab costs
+    // once (the pictures of its characters, the first touch of its window's pixels).
+    TimedView view;
+    showWithGrid(view, columns, rows);
+    QByteArray screen = text.left(64 * 1024);
+    screen.replace("\n", "\r\n");
+    view.feed(QByteArrayView(screen));
+    view.repaint();
     CatRun best;
     for (int run = 0; run < runs; ++run) {
-        const CatRun next = catOnce(path, columns, rows);
+        const CatRun next = catOnce(view, path);
         if (run == 0 || next.processor < best.processor)
             best = next;
     }
