@@ -42,6 +42,7 @@ run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
 bench: build
+	@bash scripts/install-deps.sh bench
 	@bash scripts/bench.sh $(BUILD_DIR)
 
 format:

@@ -1,23 +1,25 @@
 // Terminal throughput: `cat` of a 32 MiB file inside a shown TerminalView, against the
-// emulator alone on the same bytes, and the memory of a tab with a full scrollback. The
+// emulator alone on the same bytes, each the least of three runs, and the memory of a tab with
+// a full scrollback. The
 // view's cost per byte is the processor time of Kelvo's side (main and reader threads) beyond
 // the emulator's own; the share spent painting is timed around each paint event. Processor
 // time, unlike the wall clock, does not count what other programs on the machine take. Then the
-// latency of keys typed during such a flood: until the program reads them, and until their echo is
-// painted.
+// latency of keys typed during such a flood, in a window on a virtual X server: until the program
+// reads them, and until the server shows their echo.
 #include "KelvoTest.h"
 
 #include "Terminal/Terminal.h"
 #include "Terminal/TerminalEmulator.h"
 #include "TerminalView/TerminalView.h"
+#include "XTyping.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QInputDevice>
-#include <QKeyEvent>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtMath>
 
@@ -133,46 +135,73 @@ void startIn(Terminal& terminal, const QString& executable, const QStringList& a
     terminal.start(request);
 }
 
+// The machine is shared: each figure is the least of a few runs, the one least disturbed.
+constexpr int runs = 3;
+
 double emulatorSeconds(const QByteArray& text, int rows, int columns) {
     // The pty turns each "\n" into "\r\n"; the emulator alone gets the same.
     QByteArray converted = text;
     converted.replace("\n", "\r\n");
-    TerminalEmulator emulator(rows, columns);
-    const double start = threadSeconds();
-    constexpr qsizetype chunk = 64 * 1024;
-    for (qsizetype at = 0; at < converted.size(); at += chunk)
-        emulator.feed(QByteArrayView(converted).sliced(at, qMin(chunk, converted.size() - at)));
-    return threadSeconds() - start;
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        TerminalEmulator emulator(rows, columns);
+        const double start = threadSeconds();
+        constexpr qsizetype chunk = 64 * 1024;
+        for (qsizetype at = 0; at < converted.size(); at += chunk)
+            emulator.feed(QByteArrayView(converted).sliced(at, qMin(chunk, converted.size() - at)));
+        const double seconds = threadSeconds() - start;
+        best = run == 0 ? seconds : qMin(best, seconds);
+    }
+    return best;
 }
 
-void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
-    Terminal terminal;
-    TimedView view(&terminal);
-    sizeFor(view, columns, rows);
-    view.show();
-    QCoreApplication::processEvents();
+struct CatRun {
+    double seconds = 0;
+    double processor = 0;
+    double paintSeconds = 0;
+    int frames = 0;
+};
+
+CatRun catOnce(TimedView& view, const QString& path) {
     view.frames = 0;
     view.paintSeconds = 0;
-    QSignalSpy ended(&terminal, &Terminal::finished);
-
+    QSignalSpy ended(view.terminal(), &Terminal::finished);
     QElapsedTimer timer;
     timer.start();
     const double processStart = processSeconds();
-    startIn(terminal, QStringLiteral("/bin/cat"), {path});
+    startIn(*view.terminal(), QStringLiteral("/bin/cat"), {path});
     ended.wait(600000);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double processor = processSeconds() - processStart;
-    const double alone = emulatorSeconds(text, view.rows(), view.columns());
+    return {timer.nsecsElapsed() / 1e9, processSeconds() - processStart, view.paintSeconds,
+            view.frames};
+}
+
+void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
+    // A tab that has shown such text before: what a flood costs, not what a new tab costs
+    // once (the pictures of its characters, the first touch of its window's pixels).
+    Terminal terminal;
+    TimedView view(&terminal);
+    showWithGrid(view, columns, rows);
+    QByteArray screen = text.left(64 * 1024);
+    screen.replace("\n", "\r\n");
+    terminal.feed(QByteArrayView(screen));
+    view.repaint();
+    CatRun best;
+    for (int run = 0; run < runs; ++run) {
+        const CatRun next = catOnce(view, path);
+        if (run == 0 || next.processor < best.processor)
+            best = next;
+    }
+    const double alone = emulatorSeconds(text, rows, columns);
     const double megabytes = text.size() / 1e6;
     std::printf("%-6s %3dx%-3d  view %6.2f s  %6.1f MB/s  frames %5d (%4.1f/s)  | emulator "
                 "alone %6.2f s  %6.1f MB/s  | view/emulator %.2fx\n",
-                name, view.columns(), view.rows(), seconds, megabytes / seconds, view.frames,
-                view.frames / seconds, alone, megabytes / alone, seconds / alone);
+                name, columns, rows, best.seconds, megabytes / best.seconds, best.frames,
+                best.frames / best.seconds, alone, megabytes / alone, best.seconds / alone);
     std::printf("%-6s %3dx%-3d  processor: view cost %5.1f ns/byte beyond the emulator's "
                 "%5.1f, of it painting %5.1f ns/byte (%.2f ms a frame)\n",
-                name, view.columns(), view.rows(), (processor - alone) * 1e9 / text.size(),
-                alone * 1e9 / text.size(), view.paintSeconds * 1e9 / text.size(),
-                view.frames ? view.paintSeconds * 1e3 / view.frames : 0);
+                name, columns, rows, (best.processor - alone) * 1e9 / text.size(),
+                alone * 1e9 / text.size(), best.paintSeconds * 1e9 / text.size(),
+                best.frames ? best.paintSeconds * 1e3 / best.frames : 0);
     std::fflush(stdout);
 }
 
@@ -261,6 +290,9 @@ int floodChild(const char* textPath, const char* stampsPath) {
     writeAll(STDOUT_FILENO, setup.constData(), setup.size());
 
     std::mutex terminal; // whole lines and whole echoes, never one inside the other
+    // An echo goes out before the next line, as a program that reads its keys does; a mutex
+    // alone would let the flood take it again and again first.
+    std::atomic<bool> echoWaiting = false;
     std::thread([&] {
         char key;
         while (::read(STDIN_FILENO, &key, 1) == 1) {
@@ -271,43 +303,30 @@ int floodChild(const char* textPath, const char* stampsPath) {
                                     QByteArray(1, key) +
                                     "\x1b"
                                     "8";
+            echoWaiting = true;
             std::lock_guard lock(terminal);
+            echoWaiting = false;
             writeAll(STDOUT_FILENO, echo.constData(), echo.size());
         }
     }).detach();
+    // Several times over, for enough keys to count.
     constexpr qsizetype chunk = 4096;
-    for (qsizetype at = 0; at < flood.size();) {
-        qsizetype end = qMin(flood.size(), at + chunk);
-        const qsizetype lineEnd = flood.lastIndexOf('\n', end - 1);
-        if (end < flood.size() && lineEnd >= at)
-            end = lineEnd + 1;
-        std::lock_guard lock(terminal);
-        writeAll(STDOUT_FILENO, flood.constData() + at, end - at);
-        at = end;
+    constexpr int floods = 5;
+    for (int round = 0; round < floods; ++round) {
+        for (qsizetype at = 0; at < flood.size();) {
+            qsizetype end = qMin(flood.size(), at + chunk);
+            const qsizetype lineEnd = flood.lastIndexOf('\n', end - 1);
+            if (end < flood.size() && lineEnd >= at)
+                end = lineEnd + 1;
+            while (echoWaiting)
+                std::this_thread::yield();
+            std::lock_guard lock(terminal);
+            writeAll(STDOUT_FILENO, flood.constData() + at, end - at);
+            at = end;
+        }
     }
     ::_exit(0);
 }
-
-// Times the end of each paint and what the top row showed when it began.
-class EchoWatcher : public QObject {
-public:
-    explicit EchoWatcher(TerminalView& view)
-        : view_(view) {}
-    std::vector<std::pair<QChar, qint64>> paints; // top row's key, end of the paint
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint)
-            return false;
-        const QStringList lines = view_.terminal()->bufferText().split(QLatin1Char('\n'));
-        const QString top = lines.value(lines.size() - view_.rows());
-        static_cast<QObject*>(watched)->event(event);
-        paints.emplace_back(top.isEmpty() ? QChar() : top.at(0), monotonicNs());
-        return true;
-    }
-
-private:
-    TerminalView& view_;
-};
 
 struct Figures {
     double median = 0;
@@ -326,76 +345,119 @@ Figures figures(std::vector<double> values) {
     return result;
 }
 
-void keyLatency(const QString& textPath, const char* name, int columns, int rows,
-                const QTemporaryDir& dir) {
+// A typed key: when it was pressed, and when the window first showed its echo (0: never).
+struct TypedKey {
+    char letter;
+    qint64 pressed;
+    qint64 shown;
+};
+
+// Keys typed at the X server while the flood runs, each one once the echo of the one before
+// shows or a second went by, at uneven moments; each timed until the window's top left cell
+// changes on the server.
+std::vector<TypedKey> typeDuringFlood(quint32 window, const QRect& cell,
+                                      const std::atomic<bool>& flooding) {
+    XTyping typist;
+    std::vector<TypedKey> keys;
+    QRandomGenerator random(11);
+    for (int i = 0; flooding; ++i) {
+        const char letter = char('a' + i % 26);
+        const QByteArray before = typist.pixels(window, cell);
+        TypedKey key{letter, monotonicNs(), 0};
+        typist.typeLetter(letter);
+        while (flooding && monotonicNs() - key.pressed < 1000000000) {
+            if (typist.pixels(window, cell) != before) {
+                key.shown = monotonicNs();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        keys.push_back(key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(40, 80)));
+    }
+    return keys;
+}
+
+void keyLatency(const QString& textPath, int columns, int rows, const QTemporaryDir& dir) {
     Terminal terminal;
     TerminalView view(&terminal);
+    view.move(0, 0);
     showWithGrid(view, columns, rows);
-    EchoWatcher watcher(view);
-    view.installEventFilter(&watcher);
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view)) {
+        std::printf("keys: the window did not become active\n");
+        return;
+    }
+    {
+        // A first key before the program runs: Qt reads the keyboard's map on the first one.
+        XTyping typist;
+        typist.movePointer(view.width() / 2, view.height() / 2);
+        typist.typeLetter('z');
+        QTest::qWait(100);
+    }
     QSignalSpy ended(&terminal, &Terminal::finished);
     const QString stampsPath = dir.filePath(QStringLiteral("stamps-%1").arg(columns));
-
     startIn(terminal, QCoreApplication::applicationFilePath(),
             {QStringLiteral("--flood-child"), textPath, stampsPath});
-    // Keys come from outside the event loop, as the window system's do, at uneven moments
-    // far enough apart that each echo is painted before the next key, from when the flood
-    // shows: the program reads keys from then on.
-    QInputDevice::primaryKeyboard(); // made here, not on the typist's thread
-    QTest::qWaitFor([&] { return terminal.bufferText().contains(QStringLiteral("INFO")); }, 60000);
+    // The program reads keys from when the flood shows.
+    if (!QTest::qWaitFor([&] { return terminal.bufferText().contains(QStringLiteral("INFO")); },
+                         60000)) {
+        std::printf("keys: the flood did not start\n");
+        return;
+    }
+    const qreal ratio = view.devicePixelRatioF();
+    const QFontMetricsF metrics(view.terminalFont());
+    const QRect cell(0, 0, qFloor(metrics.horizontalAdvance(QLatin1Char('M')) * ratio),
+                     qFloor(metrics.height() * ratio));
     std::atomic<bool> flooding = true;
-    std::vector<std::pair<char, qint64>> sent;
-    std::mutex sentLock;
-    std::thread typist([&] {
-        QRandomGenerator random(11);
-        for (int i = 0; flooding; ++i) {
-            const char key = char('A' + i % 26);
-            {
-                std::lock_guard lock(sentLock);
-                sent.emplace_back(key, monotonicNs());
-            }
-            const QString text(QLatin1Char{key});
-            QCoreApplication::postEvent(
-                &view, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text));
-            QCoreApplication::postEvent(
-                &view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, text));
-            std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(60, 100)));
-        }
-    });
+    std::vector<TypedKey> keys;
+    std::thread typist(
+        [&, window = quint32(view.winId())] { keys = typeDuringFlood(window, cell, flooding); });
     ended.wait(600000);
     flooding = false;
     typist.join();
-    view.removeEventFilter(&watcher);
 
-    // The program reads keys in the order sent; a key after its end reached nobody.
+    // The program reads keys in the order typed; a key after its end reached nobody.
     QFile stampsFile(stampsPath);
     stampsFile.open(QIODevice::ReadOnly);
     const QList<QByteArray> stamps = stampsFile.readAll().split('\n');
     std::vector<double> toProgram;
     std::vector<double> toPixels;
-    for (std::size_t i = 0; i < sent.size() && qsizetype(i) < stamps.size(); ++i) {
+    for (std::size_t i = 0; i < keys.size() && qsizetype(i) < stamps.size(); ++i) {
         const QList<QByteArray> fields = stamps.at(qsizetype(i)).split(' ');
-        if (fields.size() != 2 || fields.at(0) != QByteArray(1, sent[i].first))
+        if (fields.size() != 2 || fields.at(0) != QByteArray(1, keys[i].letter))
             break;
-        toProgram.push_back((fields.at(1).toLongLong() - sent[i].second) / 1e6);
-        // Its echo, unless the next key of the same letter came first.
-        const qint64 limit = i + 26 < sent.size() ? sent[i + 26].second : monotonicNs();
-        const auto painted =
-            std::find_if(watcher.paints.begin(), watcher.paints.end(), [&](const auto& paint) {
-                return paint.second > sent[i].second && paint.second < limit &&
-                       paint.first == QLatin1Char(sent[i].first);
-            });
-        if (painted != watcher.paints.end())
-            toPixels.push_back((painted->second - sent[i].second) / 1e6);
+        toProgram.push_back((fields.at(1).toLongLong() - keys[i].pressed) / 1e6);
+        if (keys[i].shown)
+            toPixels.push_back((keys[i].shown - keys[i].pressed) / 1e6);
     }
     const Figures program = figures(toProgram);
     const Figures pixels = figures(toPixels);
-    std::printf("keys during a %-5s flood %3dx%-3d  key to program: median %5.1f ms, max %6.1f ms"
-                "  | key to painted echo: median %5.1f ms, max %6.1f ms  (%zu keys, %zu echoes "
-                "painted)\n",
-                name, view.columns(), view.rows(), program.median, program.max, pixels.median,
-                pixels.max, program.count, pixels.count);
+    std::printf("keys during an ascii flood %3dx%-3d  key to program: median %5.1f ms, max %6.1f ms"
+                "  | key to changed pixels: median %5.1f ms, max %6.1f ms  (%zu keys, %zu echoes "
+                "shown)\n",
+                view.columns(), view.rows(), program.median, program.max, pixels.median, pixels.max,
+                program.count, pixels.count);
     std::fflush(stdout);
+}
+
+// The key figures need a real window system: they run in a process of their own on a
+// virtual X server.
+void keyLatencyUnderX(const QString& textPath) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
+        std::printf("keys during a flood: skipped, xvfb-run is missing (Debian package xvfb)\n");
+        return;
+    }
+    std::printf("keys during a flood: the real view in a window on Xvfb, keys pressed through "
+                "XTEST, pixels read back from the X server\n");
+    std::fflush(stdout);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1920x1200x24 -nolisten tcp"),
+               QCoreApplication::applicationFilePath(), QStringLiteral("--typed-keys"), textPath});
+    run.waitForFinished(-1);
 }
 
 } // namespace
@@ -404,6 +466,15 @@ int main(int argc, char** argv) {
     if (argc == 4 && qstrcmp(argv[1], "--flood-child") == 0)
         return floodChild(argv[2], argv[3]);
     kelvo::test::isolateEnvironment();
+    if (argc == 3 && qstrcmp(argv[1], "--typed-keys") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        QTemporaryDir dir;
+        const QString textPath = QString::fromLocal8Bit(argv[2]);
+        keyLatency(textPath, 80, 24, dir);
+        keyLatency(textPath, 200, 50, dir);
+        return 0;
+    }
     QApplication app(argc, argv);
     // First, while the heap holds nothing freed that the tabs could reuse unseen.
     memoryPerTab();
@@ -420,10 +491,8 @@ int main(int argc, char** argv) {
             fullRepaint(text, cjk ? "cjk" : "ascii", columns, rows);
         runCat(path, text, cjk ? "cjk" : "ascii", 80, 24);
         runCat(path, text, cjk ? "cjk" : "ascii", 200, 50);
-        if (!cjk) {
-            keyLatency(path, "ascii", 80, 24, dir);
-            keyLatency(path, "ascii", 200, 50, dir);
-        }
+        if (!cjk)
+            keyLatencyUnderX(path);
     }
     std::printf("peak memory (ru_maxrss): %.1f MB\n", peakMemoryKiB() / 1024.0);
     return 0;

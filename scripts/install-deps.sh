@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian packages Kelvo needs, in named lists. With no argument: what building and running
-# need. Each argument adds a list: `test` what only the tests need, `fuzz` what the fuzz
-# targets need.
+# need. Each argument adds a list: `test` what only the tests need, `bench` what only the
+# benchmarks need, `fuzz` what the fuzz targets need.
 # Installs only what is missing; refreshes the package lists only when it must install.
 set -euo pipefail
 
@@ -17,12 +17,18 @@ build_and_run=(
     fonts-noto-cjk
     qt6-translations-l10n
     openssh-client
+    libxcb1-dev # the benchmarks type at an X server
 )
 
 # A loopback ssh server for the sessions' tests. Never for running: on a systemd machine
 # installing it enables and starts an ssh server.
 tests_only=(
     openssh-server
+)
+# The terminal benchmark types at a virtual X server.
+bench=(
+    xvfb
+    xauth
 )
 # The fuzz targets are built with clang and its libFuzzer runtime.
 fuzz=(
@@ -34,9 +40,10 @@ packages=("${build_and_run[@]}")
 for list in "$@"; do
     case "$list" in
     test) packages+=("${tests_only[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     *)
-        echo "install-deps.sh: unknown list '$list' (known: test, fuzz)" >&2
+        echo "install-deps.sh: unknown list '$list' (known: test, bench, fuzz)" >&2
         exit 2
         ;;
     esac

@@ -29,8 +29,11 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 constexpr qsizetype ReadBudgetBytes = 512 * 1024;
 constexpr qint64 ReadBudgetMs = 4;
 constexpr qint64 DrainMs = 500;
-// The echo of typed input comes soon after it; output this far past it is only output.
-constexpr quint64 EchoWindow = 128 * 1024;
+// The echo of typed input comes soon after it: within this much output, or under a flood, where
+// it comes behind what the terminal and the reader already hold and what the program wrote
+// until it read the key, within this long.
+constexpr quint64 EchoWindowBytes = 128 * 1024;
+constexpr qint64 EchoWindowMs = 20;
 constexpr qsizetype AnswerBacklogLimit = 64 * 1024;
 
 winsize toWinsize(const WindowSize& size) {
@@ -81,6 +84,7 @@ struct PtyProcess::Private {
     QByteArray pending;
     quint64 delivered = 0;            // bytes of this child's output handed on
     std::optional<quint64> inputMark; // bytes read when typed input was last written
+    QElapsedTimer sinceInput;
     std::unique_ptr<ChildWatch> watch;
     QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
 
@@ -113,7 +117,8 @@ void PtyProcess::Private::deliver() {
         if (!alive)
             return;
         if (inputMark && delivered > *inputMark) {
-            if (delivered - quint64(block.size()) >= *inputMark + EchoWindow) {
+            if (delivered - quint64(block.size()) >= *inputMark + EchoWindowBytes &&
+                sinceInput.elapsed() > EchoWindowMs) {
                 inputMark.reset();
                 continue;
             }
@@ -358,8 +363,10 @@ void PtyProcess::terminate() {
 void PtyProcess::write(QByteArrayView bytes) {
     if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
         return;
-    if (d->reader)
+    if (d->reader) {
         d->inputMark = d->reader->bytesRead();
+        d->sinceInput.start();
+    }
     d->queueInput(bytes);
 }
 

@@ -59,9 +59,9 @@ public:
 Q_SIGNALS:
     // Output read from the child; `data` is valid only during the call (connect directly).
     void outputReceived(QByteArrayView data);
-    // Output read soon after the latest typed input (up to 128 KiB later) was delivered: it
-    // may hold the input's echo, worth drawing at once. Follows each such outputReceived();
-    // the rest of the output waits for a later turn of the event loop meanwhile.
+    // Output read soon after the latest typed input was delivered (within 128 KiB, or within
+    // 20 ms of the input): it may hold the input's echo, worth drawing at once. Follows each such
+    // outputReceived(); the rest of the output waits for a later turn of the event loop meanwhile.
     void outputAfterInput();
     // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
     // ended it. Output already received is delivered first (for at most 0.5 s).

@@ -80,14 +80,14 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
         looks_[size_t(col)] = look;
     }
 
-    // Backgrounds, in runs of one colour; the default one is already there.
+    // Backgrounds, in runs of one colour, the default one included: the row is painted whole,
+    // and nothing under it is filled first.
     for (int col = 0; col < columns;) {
         const QRgb bg = looks_[size_t(col)].bg;
         int end = col + 1;
         while (end < columns && looks_[size_t(end)].bg == bg)
             ++end;
-        if (bg != colors.palette->background())
-            painter.fillRect(QRectF(col * cw, y, (end - col) * cw, cellHeight_), QColor(bg));
+        painter.fillRect(QRectF(col * cw, y, (end - col) * cw, cellHeight_), QColor(bg));
         col = end;
     }
 

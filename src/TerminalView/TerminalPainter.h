@@ -42,6 +42,7 @@ public:
     qreal cellWidth() const { return cellWidth_; }
     int cellHeight() const { return cellHeight_; }
 
+    // Paints every pixel of the row's cells.
     void paintRow(QPainter& painter, const TerminalEmulator& emulator, const TerminalLine& line,
                   int y, const RowMarks& marks, const Colors& colors,
                   CursorStyle cursorStyle) const;

@@ -486,7 +486,12 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     const bool reverse = d->emulator.reverseVideo();
     const TerminalPalette& palette = d->emulator.palette();
     const QRgb background = reverse ? palette.foreground() : palette.background();
-    painter.fillRect(event->rect(), QColor(background));
+    // The rows paint their own cells; only the margins beyond the last column and row are
+    // filled here, so no pixel is painted twice.
+    const QRect cells(0, 0, qFloor(d->emulator.columns() * d->painter.cellWidth()),
+                      d->emulator.rows() * d->painter.cellHeight());
+    for (const QRect& margin : event->region() - cells)
+        painter.fillRect(margin, QColor(background));
 
     TerminalPainter::Colors colors;
     colors.palette = &palette;

@@ -181,6 +181,54 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(cursor.topLeft() + QPoint(1, 0)), CursorColor);
     }
 
+    // Each row paints every pixel of its cells, runs of one colour meeting without a gap at
+    // any fraction of a pixel; the margins beyond the last column and row keep the default
+    // background.
+    void rowsAndMarginsArePaintedWhole_data() {
+        QTest::addColumn<int>("pointSize");
+        for (const int size : {9, 11, 12, 15})
+            QTest::addRow("%d pt", size) << size;
+    }
+
+    void rowsAndMarginsArePaintedWhole() {
+        QFETCH(int, pointSize);
+        const QFont font = testFont(pointSize);
+        auto view = makeView(QSize(403, 127), font);
+        const int columns = view->columns();
+        QByteArray red = "\x1b[41m";
+        QByteArray stripes;
+        for (int column = 0; column < columns; ++column) {
+            red += ' ';
+            stripes += column % 3 == 0 ? "\x1b[41m " : "\x1b[42m ";
+        }
+        feed(*view, red + "\x1b[0m\r\n" + stripes + "\x1b[0m\r\nplain");
+        const QImage image = view->grab().toImage();
+
+        const QFontMetricsF metrics(font);
+        const int right = qFloor(columns * metrics.horizontalAdvance(QLatin1Char('M')));
+        const int cellHeight = qCeil(metrics.height());
+        const auto isRed = [](QColor c) { return c.red() > 150 && c.green() < 60; };
+        const auto isRedOrGreen = [](QColor c) {
+            return (c.red() > 150 && c.green() < 60) || (c.green() > 150 && c.red() < 60);
+        };
+        const QRect firstRow(0, 0, right, cellHeight);
+        QCOMPARE(countPixels(image, firstRow, isRed), firstRow.width() * firstRow.height());
+        const QRect secondRow(0, cellHeight, right, cellHeight);
+        QCOMPARE(countPixels(image, secondRow, isRedOrGreen),
+                 secondRow.width() * secondRow.height());
+        const auto isBackground = [](QColor c) { return c == Background; };
+        const QRect rightMargin(right + 1, 0, image.width() - right - 1, image.height());
+        QCOMPARE(countPixels(image, rightMargin, isBackground),
+                 rightMargin.width() * rightMargin.height());
+        const QRect bottomMargin(0, view->rows() * cellHeight, image.width(),
+                                 image.height() - view->rows() * cellHeight);
+        QVERIFY(!bottomMargin.isEmpty());
+        QCOMPARE(countPixels(image, bottomMargin, isBackground),
+                 bottomMargin.width() * bottomMargin.height());
+        // A row of the default colour between its letters.
+        QCOMPARE(image.pixelColor(cellRect(2, 8, 1, font).center()), Background);
+    }
+
     void installPaletteReplacesTheAnsiColours() {
         auto view = makeView(QSize(400, 120));
         QList<TerminalColor> palette(16);
