@@ -3,7 +3,7 @@
 set -euo pipefail
 build_dir=${1:-build}
 for bench in "$build_dir"/bench/bench_*; do
-    [[ -x "$bench" ]] || continue
+    [[ -f "$bench" && -x "$bench" ]] || continue
     echo "== $(basename "$bench")"
     "$bench"
 done

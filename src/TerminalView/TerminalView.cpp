@@ -22,12 +22,17 @@
 namespace {
 
 // Redraws wait for a short pause in the output, but never longer than one frame at 60 Hz.
-// Output that runs on without a pause for several frames is a flood nobody reads line by
-// line: it is drawn at 30 Hz, which leaves the time of the other frames to parsing.
+// Output that runs on for several frames without a frame's quiet is a flood nobody reads line
+// by line: it is drawn at 30 Hz, which leaves the time of the other frames to parsing. A stall
+// of a few milliseconds, as a busy machine makes, does not end a flood.
 constexpr int repaintPause = 3;
 constexpr int repaintFrame = 16;
 constexpr int floodFrame = 33;
 constexpr int floodAfterFrames = 3;
+// A flood's frames are spaced so that painting takes at most a twenty-fourth of the time:
+// a screen dear to paint (large, or a slow display) is drawn less often, down to 10 Hz.
+constexpr int floodTimePerPaintTime = 24;
+constexpr int slowestFloodFrame = 100;
 constexpr int cursorBlinkInterval = 600;
 constexpr int wheelLines = 3;
 constexpr int dragScrollInterval = 50;
@@ -136,7 +141,9 @@ struct TerminalView::Private {
     QTimer pauseTimer;
     QTimer frameTimer;
     QElapsedTimer sinceRepaint;
-    int framesWithoutPause = 0;
+    QElapsedTimer sinceOutput;
+    QElapsedTimer outputRunningFor; // since the output last started after a frame's quiet
+    qint64 lastPaintNs = 0;
     QTimer blinkTimer;
     bool blinkOn = true;
     BellLimiter bellLimiter;
@@ -158,6 +165,8 @@ TerminalView::Private::Private(TerminalView* view, Terminal* terminal)
     blinkTimer.setInterval(cursorBlinkInterval);
     dragScrollTimer.setInterval(dragScrollInterval);
     sinceRepaint.start();
+    sinceOutput.start();
+    outputRunningFor.start();
     clock.start();
 }
 
@@ -228,6 +237,9 @@ void TerminalView::Private::processDamage() {
     const TerminalDamage damage = emulator.takeDamage();
     if (damage.isEmpty())
         return;
+    if (sinceOutput.elapsed() >= repaintFrame)
+        outputRunningFor.restart();
+    sinceOutput.restart();
     // A selection or a highlighted link whose text changed or went no longer means anything.
     if (damage.everything || selection.touches(damage.firstChangedLine, damage.lastChangedLine) ||
         selection.end().line < emulator.firstLineNumber()) {
@@ -258,8 +270,12 @@ void TerminalView::Private::scheduleRepaint() {
 }
 
 void TerminalView::Private::repaintNow() {
-    framesWithoutPause = pauseTimer.isActive() ? framesWithoutPause + 1 : 0;
-    frameTimer.setInterval(framesWithoutPause >= floodAfterFrames ? floodFrame : repaintFrame);
+    const bool flood = sinceOutput.elapsed() < repaintFrame &&
+                       outputRunningFor.elapsed() >= floodAfterFrames * repaintFrame;
+    const int paintBudget =
+        int(qMin<qint64>(lastPaintNs * floodTimePerPaintTime / 1000000, slowestFloodFrame));
+    const int floodInterval = qMax(floodFrame, paintBudget);
+    frameTimer.setInterval(flood ? floodInterval : repaintFrame);
     pauseTimer.stop();
     frameTimer.stop();
     sinceRepaint.restart();
@@ -349,7 +365,7 @@ void TerminalView::Private::userInputSent() {
 }
 
 void TerminalView::Private::endFloodPacing() {
-    framesWithoutPause = 0;
+    outputRunningFor.restart();
     frameTimer.setInterval(repaintFrame);
 }
 
@@ -373,7 +389,7 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent)
             QApplication::beep();
     });
     connect(&d->pauseTimer, &QTimer::timeout, this, [this] {
-        if (d->sinceRepaint.elapsed() >= repaintFrame)
+        if (d->sinceRepaint.elapsed() >= d->frameTimer.interval())
             d->repaintNow();
     });
     connect(&d->frameTimer, &QTimer::timeout, this, [this] { d->repaintNow(); });
@@ -482,6 +498,8 @@ bool TerminalView::event(QEvent* event) {
 }
 
 void TerminalView::paintEvent(QPaintEvent* event) {
+    QElapsedTimer paintTime;
+    paintTime.start();
     QPainter painter(this);
     const bool reverse = d->emulator.reverseVideo();
     const TerminalPalette& palette = d->emulator.palette();
@@ -549,6 +567,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         d->painter.paintPreedit(painter, d->preedit, d->emulator.cursorColumn(), cursor.top(),
                                 colors);
     }
+    d->lastPaintNs = paintTime.nsecsElapsed();
 }
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
