@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,7 +82,10 @@ struct PtyProcess::Private {
     std::unique_ptr<PtyReader> reader;
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
     QSocketNotifier* writeNotifier = nullptr;
+    // Input not yet taken by the child: pending from pendingStart on. Written bytes are cut
+    // off the front only now and then, so a huge paste costs no copy per write.
     QByteArray pending;
+    qsizetype pendingStart = 0;
     quint64 delivered = 0;            // bytes of this child's output handed on
     std::optional<quint64> inputMark; // bytes read when typed input was last written
     QElapsedTimer sinceInput;
@@ -91,6 +95,11 @@ struct PtyProcess::Private {
     void deliver();
     void queueInput(QByteArrayView bytes);
     void writePending();
+    qsizetype pendingSize() const { return pending.size() - pendingStart; }
+    void clearPending() {
+        pending.clear();
+        pendingStart = 0;
+    }
     void childExited();
     // Reads what the child already wrote, until none is left or the time is up. False when
     // a receiver deleted the object.
@@ -133,26 +142,30 @@ void PtyProcess::Private::deliver() {
 }
 
 void PtyProcess::Private::queueInput(QByteArrayView bytes) {
-    const bool idle = pending.isEmpty();
+    const bool idle = pendingSize() == 0;
     pending.append(bytes);
     if (idle)
         writePending();
 }
 
 void PtyProcess::Private::writePending() {
-    while (!pending.isEmpty()) {
-        const ssize_t n = ::write(master, pending.constData(), pending.size());
+    while (pendingSize() > 0) {
+        const ssize_t n = ::write(master, pending.constData() + pendingStart, pendingSize());
         if (n > 0) {
-            pending.remove(0, n);
+            pendingStart += n;
             continue;
         }
         if (n == -1 && errno == EINTR)
             continue;
         if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        pending.clear();
+        clearPending();
     }
-    writeNotifier->setEnabled(!pending.isEmpty());
+    if (pendingSize() == 0)
+        clearPending();
+    else if (pendingStart > pending.size() / 2)
+        pending.remove(0, std::exchange(pendingStart, 0));
+    writeNotifier->setEnabled(pendingSize() > 0);
 }
 
 bool PtyProcess::Private::drain() {
@@ -214,7 +227,7 @@ void PtyProcess::Private::closeMaster() {
     deliverTimer = nullptr;
     delete writeNotifier;
     writeNotifier = nullptr;
-    pending.clear();
+    clearPending();
     if (master >= 0)
         ::close(master);
     master = -1;
@@ -373,12 +386,12 @@ void PtyProcess::write(QByteArrayView bytes) {
 void PtyProcess::writeAnswer(QByteArrayView bytes) {
     if (d->pid <= 0 || d->master < 0 || bytes.isEmpty())
         return;
-    if (d->pending.size() + bytes.size() <= AnswerBacklogLimit)
+    if (d->pendingSize() + bytes.size() <= AnswerBacklogLimit)
         d->queueInput(bytes);
 }
 
 qsizetype PtyProcess::pendingInput() const {
-    return d->pending.size();
+    return d->pendingSize();
 }
 
 void PtyProcess::resize(const WindowSize& size) {

@@ -4,6 +4,7 @@
 #include "Terminal/PtyProcess.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void floodBeforeExitIsDeliveredWhole();
     void inputReachesTheChild();
     void largeInputIsWrittenInFull();
+    void manyWritesArriveWholeAndInOrder();
     void inputWithoutChildIsDropped();
     void answersToAChildThatNeverReadsStayBounded();
     void answersGiveWayToTypedInput();
@@ -275,6 +277,36 @@ void PtyProcessTest::largeInputIsWrittenInFull() {
     QVERIFY(run.waitForFinish());
     QCOMPARE(run.exitStatus, std::optional<int>(0));
     QVERIFY2(run.output.contains("300000"), run.output.constData());
+}
+
+// Writes of every size pile up while the child is slow to read; what it reads is exactly what
+// was written, in order.
+void PtyProcessTest::manyWritesArriveWholeAndInOrder() {
+    QTemporaryDir dir;
+    const QString received = dir.filePath(QStringLiteral("received"));
+    QByteArray sent;
+    for (int i = 0; sent.size() < 3000000; ++i) {
+        const int size = (i * 7919) % 70000 + 1;
+        QByteArray piece(size, char('a' + i % 26));
+        piece[0] = char('0' + i % 10);
+        sent += piece;
+    }
+    Run run;
+    QVERIFY(
+        run.startScript(QStringLiteral("stty raw -echo; echo ready; sleep 0.2; head -c %1 > '%2'")
+                            .arg(sent.size())
+                            .arg(received)));
+    QVERIFY(run.waitForOutput("ready"));
+    for (qsizetype at = 0; at < sent.size();) {
+        const qsizetype size = qMin<qsizetype>((at / 3) % 70000 + 1, sent.size() - at);
+        run.process->write(QByteArrayView(sent).sliced(at, size));
+        at += size;
+    }
+    QVERIFY(run.waitForFinish());
+    QFile file(received);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == sent);
+    QCOMPARE(run.process->pendingInput(), 0);
 }
 
 void PtyProcessTest::inputWithoutChildIsDropped() {
