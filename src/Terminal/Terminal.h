@@ -38,7 +38,7 @@ public:
     // and emits startFailed().
     void start(ProcessStart request);
     bool running() const;
-    // SIGTERM once per call while a child runs.
+    // SIGTERM once per call while a child runs; SIGHUP when it still runs 0.5 s later.
     void terminate();
 
     // Interprets text at once as if the child had written it; nothing reaches the child.
