@@ -61,7 +61,8 @@ Q_SIGNALS:
     void titleChanged(const QString& title);
     void bell();
     // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
-    // ended it.
+    // ended it. What it left switched on in the emulator is already dropped
+    // (TerminalEmulator::programEnded).
     void finished(std::optional<int> exitStatus);
     void startFailed(const QString& error);
 
