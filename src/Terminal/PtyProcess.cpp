@@ -36,6 +36,8 @@ constexpr qint64 DrainMs = 500;
 constexpr quint64 EchoWindowBytes = 128 * 1024;
 constexpr qint64 EchoWindowMs = 20;
 constexpr qsizetype AnswerBacklogLimit = 64 * 1024;
+// How long a child may take over SIGTERM before it is hung up.
+constexpr int HangupGraceMs = 500;
 
 winsize toWinsize(const WindowSize& size) {
     const auto clamp = [](int v) { return static_cast<unsigned short>(qBound(0, v, 0xFFFF)); };
@@ -78,6 +80,7 @@ struct PtyProcess::Private {
 
     PtyProcess* q;
     pid_t pid = -1;
+    quint64 startCount = 0; // tells a later child from one that had the same pid
     int master = -1;
     std::unique_ptr<PtyReader> reader;
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
@@ -345,6 +348,7 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
     }
 
     d->pid = child;
+    ++d->startCount;
     d->master = master;
     d->delivered = 0;
     d->inputMark.reset();
@@ -369,8 +373,15 @@ pid_t PtyProcess::pid() const {
 }
 
 void PtyProcess::terminate() {
-    if (d->pid > 0)
-        ::kill(d->pid, SIGTERM);
+    if (d->pid <= 0)
+        return;
+    ::kill(d->pid, SIGTERM);
+    // Interactive shells ignore SIGTERM; one still running after the grace is hung up, as
+    // closing its terminal would.
+    QTimer::singleShot(HangupGraceMs, this, [this, pid = d->pid, start = d->startCount] {
+        if (d->pid == pid && d->startCount == start)
+            ::kill(pid, SIGHUP);
+    });
 }
 
 void PtyProcess::write(QByteArrayView bytes) {

@@ -43,7 +43,8 @@ public:
     bool isRunning() const;
     pid_t pid() const;
 
-    // SIGTERM to a running child, once per call; nothing without a child.
+    // SIGTERM to a running child, once per call, and SIGHUP when that child still runs 0.5 s
+    // later; nothing without a child.
     void terminate();
     // Typed bytes for the child's input; dropped only when no child runs.
     void write(QByteArrayView bytes);

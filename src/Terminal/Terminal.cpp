@@ -12,7 +12,11 @@ Terminal::Terminal(QObject* parent)
         Q_EMIT screenChanged();
     });
     connect(process_, &PtyProcess::outputAfterInput, this, &Terminal::outputAfterInput);
-    connect(process_, &PtyProcess::finished, this, &Terminal::finished);
+    connect(process_, &PtyProcess::finished, this, [this](std::optional<int> exitStatus) {
+        emulator_.programEnded();
+        Q_EMIT screenChanged();
+        Q_EMIT finished(exitStatus);
+    });
     connect(&emulator_, &TerminalEmulator::output, process_,
             [this](const QByteArray& bytes) { process_->write(bytes); });
     connect(&emulator_, &TerminalEmulator::answer, process_,

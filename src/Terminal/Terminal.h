@@ -38,7 +38,7 @@ public:
     // and emits startFailed().
     void start(ProcessStart request);
     bool running() const;
-    // SIGTERM once per call while a child runs.
+    // SIGTERM once per call while a child runs; SIGHUP when it still runs 0.5 s later.
     void terminate();
 
     // Interprets text at once as if the child had written it; nothing reaches the child.
@@ -61,7 +61,8 @@ Q_SIGNALS:
     void titleChanged(const QString& title);
     void bell();
     // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
-    // ended it.
+    // ended it. What it left switched on in the emulator is already dropped
+    // (TerminalEmulator::programEnded).
     void finished(std::optional<int> exitStatus);
     void startFailed(const QString& error);
 

@@ -12,6 +12,10 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
     d->feed(bytes);
 }
 
+void TerminalEmulator::programEnded() {
+    d->programEnded();
+}
+
 void TerminalEmulator::resize(int rows, int columns) {
     rows = qMax(1, rows);
     columns = qMax(1, columns);

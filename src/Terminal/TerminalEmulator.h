@@ -32,6 +32,11 @@ public:
 
     // Interprets the program's output at once; answers leave through answer().
     void feed(QByteArrayView bytes);
+    // The program has ended: what it left unfinished or switched on (a sequence cut off, the
+    // alternate screen, modes, margins, pen, mouse reports) is dropped, so that text written
+    // afterwards and the next program find a terminal as if new. The main screen's text, the
+    // scrollback, the title and the colours stay.
+    void programEnded();
     // Reflows the main screen's text to the new width and keeps the cursor on its character.
     void resize(int rows, int columns);
     int rows() const;

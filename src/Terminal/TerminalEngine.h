@@ -20,6 +20,7 @@ public:
 
     void feed(QByteArrayView bytes) { parser_.feed(bytes); }
     void resize(int rows, int columns);
+    void programEnded();
 
     void printAscii(const char* bytes, qsizetype count) override;
     void print(const char32_t* characters, qsizetype count) override;

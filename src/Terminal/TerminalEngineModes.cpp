@@ -229,6 +229,26 @@ void TerminalEngine::softReset() {
     state.saved[buffer.alternateActive() ? 1 : 0].reset();
 }
 
+void TerminalEngine::programEnded() {
+    parser_.reset();
+    if (buffer.alternateActive()) {
+        useAlternateScreen(false);
+        if (state.saved[0])
+            restoreCursor();
+    }
+    if (state.reverseVideo) {
+        state.reverseVideo = false;
+        buffer.touchEverything();
+    }
+    softReset();
+    state.leftRightMarginMode = false;
+    state.input = TerminalInputModes();
+    state.cursorBlinks = TerminalState().cursorBlinks;
+    state.cursorShape = TerminalState().cursorShape;
+    state.eightBitControls = false;
+    state.lastPrinted = 0;
+}
+
 void TerminalEngine::fullReset() {
     const QString title = state.title;
     state = TerminalState();

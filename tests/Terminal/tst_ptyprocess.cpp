@@ -118,6 +118,7 @@ private Q_SLOTS:
     void outputAfterTypedInputIsAnnounced_data();
     void outputAfterTypedInputIsAnnounced();
     void terminateSendsSigterm();
+    void terminateHangsUpAChildThatIgnoresSigterm();
     void terminateWithoutChildDoesNothing();
     void eventLoopTurnsUnderFlood();
     void startRefusedWhileRunning();
@@ -406,6 +407,16 @@ void PtyProcessTest::terminateSendsSigterm() {
     QVERIFY(run.waitForFinish());
     QCOMPARE(run.exitStatus, std::optional<int>(7));
     QVERIFY(run.outputAtFinish.contains("got-term"));
+}
+
+void PtyProcessTest::terminateHangsUpAChildThatIgnoresSigterm() {
+    Run run;
+    // As an interactive shell does.
+    QVERIFY(run.startScript(QStringLiteral("trap '' TERM; echo ready; exec sleep 100")));
+    QVERIFY(run.waitForOutput("ready"));
+    run.process->terminate();
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.exitStatus, std::optional<int>());
 }
 
 void PtyProcessTest::terminateWithoutChildDoesNothing() {

@@ -149,6 +149,40 @@ private Q_SLOTS:
         QCOMPARE(ended.at(0).at(0).value<std::optional<int>>(), std::optional<int>());
     }
 
+    void whatAnEndedChildLeftOnDoesNotOutliveIt() {
+        // A full-screen program cut off in the middle of its output, as when a connection drops.
+        Terminal terminal;
+        QSignalSpy ended(&terminal, &Terminal::finished);
+        terminal.feed(QByteArrayView("shell line\r\n"));
+        startScript(terminal,
+                    QStringLiteral("printf 'before\\033[?1049h\\033[?25l\\033[?1000h\\033[?1006h"
+                                   "\\033[?2004h\\033[?1004h\\033[?1h\\033=\\033[?5h\\033[4h"
+                                   "\\033[3;5r\\033[31mfull\\033]0;cut off'; exec sleep 30"));
+        QVERIFY(waitForText(terminal, QStringLiteral("full")));
+        terminal.terminate();
+        QVERIFY(ended.wait(10000));
+        terminal.feed(QByteArrayView("\r\nafter\r\n"));
+
+        const TerminalEmulator& emulator = terminal.emulator();
+        QVERIFY(!emulator.alternateScreen());
+        QVERIFY(emulator.cursorVisible());
+        QVERIFY(!emulator.reverseVideo());
+        const TerminalInputModes& modes = emulator.inputModes();
+        QCOMPARE(modes.mouseTracking, MouseTracking::None);
+        QCOMPARE(modes.mouseEncoding, MouseEncoding::Default);
+        QVERIFY(!modes.bracketedPaste);
+        QVERIFY(!modes.focusEvents);
+        QVERIFY(!modes.applicationCursor);
+        QVERIFY(!modes.applicationKeypad);
+        const QStringList lines = terminal.bufferText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("shell line"),
+                                               QStringLiteral("before"), QStringLiteral("after")}));
+        const TerminalCell& written = emulator.line(emulator.scrollbackCount() + 2).cells.at(0);
+        QCOMPARE(written.fg, quint32(CellColor::Default));
+        terminal.feed(QByteArrayView("1\r\n2\r\n3\r\n4\r\n5"));
+        QVERIFY(terminal.bufferText().contains(QStringLiteral("after\n1\n2\n3\n4\n5")));
+    }
+
     void startIsRefusedWhileAChildRuns() {
         Terminal terminal;
         QSignalSpy failed(&terminal, &Terminal::startFailed);

@@ -348,7 +348,7 @@ private Q_SLOTS:
         // less and man have no scrollback here: the wheel sends them arrow keys.
         auto view = makeView();
         startScript(*view, QStringLiteral("stty raw -echo; printf '\\033[?1049hready'; "
-                                          "od -An -tx1 -w64 -N9; echo end"));
+                                          "od -An -tx1 -w64 -N9; echo end; exec sleep 30"));
         QVERIFY(waitForText(*view, QStringLiteral("ready")));
         QWheelEvent up(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(),
                        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
