@@ -46,16 +46,26 @@ void TerminalEngine::resize(int rows, int columns) {
         mainSaved->row = mark->row;
         mainSaved->column = mark->column;
     }
-    // What is not on the main screen keeps its place as far as the new size allows.
-    const auto clamp = [&](TerminalCursor& cursor) {
-        cursor.row = qBound(0, cursor.row, buffer.rows() - 1);
-        cursor.column = qBound(0, cursor.column, buffer.columns() - 1);
-        cursor.pendingWrap = false;
+    // What is not on the main screen keeps its place as far as the new size allows. A cursor
+    // waiting to wrap stands on the character it wrote last: given room after it, it moves
+    // on beside it; at the edge still, the wrap stays due. Moved off its character, it is
+    // due no more.
+    const auto settle = [&](TerminalCursor& cursor) {
+        const int row = qBound(0, cursor.row, buffer.rows() - 1);
+        const int column = qBound(0, cursor.column, buffer.columns() - 1);
+        if (row != cursor.row || column != cursor.column)
+            cursor.pendingWrap = false;
+        cursor.row = row;
+        cursor.column = column;
+        if (cursor.pendingWrap && column + 1 < buffer.columns()) {
+            cursor.column = column + 1;
+            cursor.pendingWrap = false;
+        }
     };
-    clamp(state.cursor);
+    settle(state.cursor);
     for (std::optional<TerminalCursor>& saved : state.saved) {
         if (saved)
-            clamp(*saved);
+            settle(*saved);
     }
     state.resize(buffer.rows(), buffer.columns());
 }

@@ -161,6 +161,63 @@ private Q_SLOTS:
         QCOMPARE(screenRow(emulator, 3), QStringLiteral("fX"));
     }
 
+    void resizeWhileAWrapIsDue_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QStringList>("screen");
+        QTest::addColumn<int>("cursorRow");
+        QTest::addColumn<int>("cursorColumn");
+        // The screen starts at 3 by 10; ten characters fill its first row and wait to wrap.
+        const QByteArray full = "0123456789";
+        QTest::newRow("taller") << full << 5 << 10 << QByteArray("X")
+                                << QStringList{"0123456789", "X"} << 1 << 1;
+        QTest::newRow("shorter") << full << 2 << 10 << QByteArray("X")
+                                 << QStringList{"0123456789", "X"} << 1 << 1;
+        QTest::newRow("wider") << full << 3 << 15 << QByteArray("X")
+                               << QStringList{"0123456789X", ""} << 0 << 11;
+        QTest::newRow("narrower") << full << 3 << 4 << QByteArray("X")
+                                  << QStringList{"0123", "4567", "89X"} << 2 << 3;
+        QTest::newRow("narrower, ending at the edge")
+            << full << 4 << 5 << QByteArray("X") << QStringList{"01234", "56789", "X"} << 2 << 1;
+        QTest::newRow("at the edge, then a line end")
+            << full << 4 << 5 << QByteArray("\r\nX") << QStringList{"01234", "56789", "X"} << 2
+            << 1;
+        QTest::newRow("erasing the line after it")
+            << full << 3 << 12 << QByteArray("\x1b[K") << QStringList{full} << 0 << 10;
+        QTest::newRow("the saved cursor") << full + "\x1b"
+                                                    "7\r\n"
+                                          << 3 << 15
+                                          << QByteArray("\x1b"
+                                                        "8X")
+                                          << QStringList{"0123456789X", ""} << 0 << 11;
+        QTest::newRow("alternate screen, wider")
+            << "\x1b[?1049h" + full << 3 << 15 << QByteArray("X") << QStringList{"0123456789X"} << 0
+            << 11;
+        QTest::newRow("alternate screen, cut off")
+            << "\x1b[?1049h" + full << 3 << 4 << QByteArray("X") << QStringList{"012X"} << 0 << 3;
+    }
+
+    void resizeWhileAWrapIsDue() {
+        // The character written last stays; the next one goes after it.
+        QFETCH(QByteArray, before);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, after);
+        QFETCH(QStringList, screen);
+        QFETCH(int, cursorRow);
+        QFETCH(int, cursorColumn);
+        TerminalEmulator emulator(3, 10);
+        emulator.feed(before);
+        emulator.resize(rows, columns);
+        emulator.feed(after);
+        for (int row = 0; row < screen.size(); ++row)
+            QCOMPARE(screenRow(emulator, row), screen[row]);
+        QCOMPARE(emulator.cursorRow(), cursorRow);
+        QCOMPARE(emulator.cursorColumn(), cursorColumn);
+    }
+
     void resizeKeepsTheCursorOnScreenWhenTheSavedOneFallsOff() {
         TerminalEmulator emulator(10, 10);
         emulator.feed("\x1b"
