@@ -47,18 +47,12 @@ void TerminalEngine::resize(int rows, int columns) {
         mainSaved->column = mark->column;
     }
     // What is not on the main screen keeps its place as far as the new size allows. A cursor
-    // waiting to wrap stands on the character it wrote last: given room after it, it moves
-    // on beside it; at the edge still, the wrap stays due. Moved off its character, it is
-    // due no more.
+    // waiting to wrap stands on the character it wrote last: given room after that character
+    // now, it moves on beside it; still at the edge, the wrap stays due.
     const auto settle = [&](TerminalCursor& cursor) {
-        const int row = qBound(0, cursor.row, buffer.rows() - 1);
-        const int column = qBound(0, cursor.column, buffer.columns() - 1);
-        if (row != cursor.row || column != cursor.column)
-            cursor.pendingWrap = false;
-        cursor.row = row;
-        cursor.column = column;
-        if (cursor.pendingWrap && column + 1 < buffer.columns()) {
-            cursor.column = column + 1;
+        cursor.keepInside(buffer.rows(), buffer.columns());
+        if (cursor.pendingWrap && cursor.column + 1 < buffer.columns()) {
+            ++cursor.column;
             cursor.pendingWrap = false;
         }
     };

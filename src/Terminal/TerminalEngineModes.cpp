@@ -203,13 +203,7 @@ void TerminalEngine::restoreCursor() {
     // A cursor never saved restores as the home position with the default pen.
     const std::optional<TerminalCursor>& saved = state.saved[buffer.alternateActive() ? 1 : 0];
     state.cursor = saved ? *saved : TerminalCursor();
-    TerminalCursor& cursor = state.cursor;
-    const int row = qBound(0, cursor.row, buffer.rows() - 1);
-    const int column = qBound(0, cursor.column, buffer.columns() - 1);
-    if (row != cursor.row || column != cursor.column)
-        cursor.pendingWrap = false;
-    cursor.row = row;
-    cursor.column = column;
+    state.cursor.keepInside(buffer.rows(), buffer.columns());
 }
 
 void TerminalEngine::softReset() {

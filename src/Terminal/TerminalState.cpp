@@ -6,6 +6,15 @@ bool defaultTabStop(size_t column) {
 }
 } // namespace
 
+void TerminalCursor::keepInside(int rows, int columns) {
+    const int keptRow = qBound(0, row, rows - 1);
+    const int keptColumn = qBound(0, column, columns - 1);
+    if (keptRow != row || keptColumn != column)
+        pendingWrap = false;
+    row = keptRow;
+    column = keptColumn;
+}
+
 void TerminalState::resize(int rows, int columns) {
     top = 0;
     bottom = rows;

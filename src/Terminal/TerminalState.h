@@ -25,6 +25,10 @@ struct TerminalCursor {
     TerminalCharset charsets[4] = {TerminalCharset::Ascii, TerminalCharset::Ascii,
                                    TerminalCharset::Ascii, TerminalCharset::Ascii};
     quint8 shiftedIn = 0; // the G set in use for GL (SI/SO, LS2, LS3)
+
+    // Brought inside a screen of that size; moved off the character it wrote, it waits to
+    // wrap no more.
+    void keepInside(int rows, int columns);
 };
 
 // A default-made state, given a size with resize(), is the state at power-on.
