@@ -37,7 +37,9 @@ public:
     // afterwards and the next program find a terminal as if new. The main screen's text, the
     // scrollback, the title and the colours stay.
     void programEnded();
-    // Reflows the main screen's text to the new width and keeps the cursor on its character.
+    // Reflows the main screen's text to the new width and keeps the cursor on its character;
+    // a line feed that comes next, as the program wrote it for the old size, starts a row
+    // below the cursor's whole line.
     void resize(int rows, int columns);
     int rows() const;
     int columns() const;

@@ -30,6 +30,8 @@ void TerminalEngine::resize(int rows, int columns) {
     // The cursor and the main screen's saved cursor follow their text on the main screen.
     const bool alternate = buffer.alternateActive();
     std::optional<TerminalCursor>& mainSaved = state.saved[0];
+    const bool lineEndedAtCursor = !alternate && !buffer.line(state.cursor.row).wrapped;
+    const int programColumn = state.cursor.column;
     std::vector<TerminalPosition> marks;
     if (!alternate)
         marks.push_back({state.cursor.row, state.cursor.column});
@@ -62,6 +64,15 @@ void TerminalEngine::resize(int rows, int columns) {
             settle(*saved);
     }
     state.resize(buffer.rows(), buffer.columns());
+    state.lineFeedFrom.reset();
+    if (!alternate) {
+        int last = state.cursor.row;
+        while (lineEndedAtCursor && last + 1 < buffer.rows() && buffer.line(last).wrapped)
+            ++last;
+        const int column = qMin(programColumn, buffer.columns() - 1);
+        if (last != state.cursor.row || column != state.cursor.column)
+            state.lineFeedFrom = TerminalPosition{last, column};
+    }
 }
 
 TerminalCell TerminalEngine::blank() const {
@@ -79,6 +90,7 @@ char32_t TerminalEngine::translate(char c) {
 }
 
 void TerminalEngine::printAscii(const char* bytes, qsizetype count) {
+    state.lineFeedFrom.reset();
     const TerminalCursor& cursor = state.cursor;
     if (state.singleShift < 0 && !state.insertMode &&
         cursor.charsets[cursor.shiftedIn] == TerminalCharset::Ascii) {
@@ -133,6 +145,7 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
 }
 
 void TerminalEngine::print(const char32_t* characters, qsizetype count) {
+    state.lineFeedFrom.reset();
     // A single shift applies to the next character, whatever it is.
     state.singleShift = -1;
     TerminalCursor& cursor = state.cursor;
@@ -298,6 +311,8 @@ void TerminalEngine::overwriteRepeated(int count, char32_t character, int width)
 
 void TerminalEngine::execute(char32_t control) {
     state.lastPrinted = 0;
+    if (control != 0x0D && control != 0x0A && control != 0x0B && control != 0x0C)
+        state.lineFeedFrom.reset();
     switch (control) {
     case 0x07:
         Q_EMIT emulator_.bell();
@@ -331,6 +346,7 @@ void TerminalEngine::execute(char32_t control) {
 
 void TerminalEngine::escDispatch(QByteArrayView intermediates, char final) {
     state.lastPrinted = 0;
+    state.lineFeedFrom.reset();
     if (intermediates.isEmpty()) {
         switch (final) {
         case '6':
@@ -467,10 +483,17 @@ void TerminalEngine::cursorBackward(int count) {
 void TerminalEngine::carriageReturn() {
     const TerminalCursor& cursor = state.cursor;
     moveTo(cursor.row, cursor.column >= state.left ? state.left : 0);
+    if (state.lineFeedFrom)
+        state.lineFeedFrom->column = cursor.column;
 }
 
 void TerminalEngine::index() {
     const TerminalCursor& cursor = state.cursor;
+    if (state.lineFeedFrom) {
+        state.cursor.row = state.lineFeedFrom->row;
+        state.cursor.column = state.lineFeedFrom->column;
+        state.lineFeedFrom.reset();
+    }
     if (cursor.row == state.bottom - 1) {
         state.cursor.pendingWrap = false;
         if (state.insideColumns(cursor.column))

@@ -12,6 +12,7 @@ void TerminalEngine::csiDispatch(const TerminalParameters& parameters, QByteArra
         csiIntermediate(parameters, intermediates, final);
     // Only a character printed right before can be repeated, as in xterm.
     state.lastPrinted = 0;
+    state.lineFeedFrom.reset();
 }
 
 void TerminalEngine::csiPlain(const TerminalParameters& parameters, char final) {

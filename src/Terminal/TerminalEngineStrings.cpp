@@ -30,6 +30,7 @@ int leadingNumber(QByteArrayView text, QByteArrayView* rest) {
 
 void TerminalEngine::oscDispatch(QByteArrayView payload, bool bellTerminated) {
     state.lastPrinted = 0;
+    state.lineFeedFrom.reset();
     QByteArrayView argument;
     const int command = leadingNumber(payload, &argument);
     const bool hasArgument = payload.contains(';');
@@ -170,6 +171,7 @@ void TerminalEngine::colorsChanged() {
 void TerminalEngine::dcsDispatch(const TerminalParameters&, QByteArrayView intermediates,
                                  char final, QByteArrayView payload) {
     state.lastPrinted = 0;
+    state.lineFeedFrom.reset();
     if (intermediates == "$" && final == 'q')
         statusStringRequest(payload);
 }

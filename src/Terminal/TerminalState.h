@@ -5,6 +5,7 @@
 #include "Terminal/TerminalCell.h"
 #include "Terminal/TerminalCharsets.h"
 #include "Terminal/TerminalInput.h"
+#include "Terminal/TerminalReflow.h"
 
 #include <QString>
 #include <optional>
@@ -44,6 +45,11 @@ struct TerminalState {
     // The cursor saved on each screen (0 main, 1 alternate); none until a program saves one.
     std::optional<TerminalCursor> saved[2];
     int singleShift = -1; // G2 or G3 for the next character only (SS2, SS3), -1 for none
+    // Right after a resize moved the cursor with its text, the program still thinks of the
+    // screen it knew: a line feed coming before anything but carriage returns goes on from
+    // the last row of the cursor's line, in the column the program left the cursor in, so
+    // the next line neither overwrites the rest of that line nor starts in its middle.
+    std::optional<TerminalPosition> lineFeedFrom;
 
     // Scroll margins: rows [top, bottom) and, with leftRightMarginMode, columns [left, right).
     int top = 0;
