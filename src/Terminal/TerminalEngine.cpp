@@ -30,8 +30,12 @@ void TerminalEngine::resize(int rows, int columns) {
     // The cursor and the main screen's saved cursor follow their text on the main screen.
     const bool alternate = buffer.alternateActive();
     std::optional<TerminalCursor>& mainSaved = state.saved[0];
-    const bool lineEndedAtCursor = !alternate && !buffer.line(state.cursor.row).wrapped;
-    const int programColumn = state.cursor.column;
+    // Where the program thinks the cursor is: after an earlier resize not yet written to,
+    // where it was before that one.
+    const std::optional<TerminalPosition>& known = state.lineFeedFrom;
+    const bool lineEndedAtCursor = !alternate && ((known && known->row > state.cursor.row) ||
+                                                  !buffer.line(state.cursor.row).wrapped);
+    const int programColumn = known ? known->column : state.cursor.column;
     std::vector<TerminalPosition> marks;
     if (!alternate)
         marks.push_back({state.cursor.row, state.cursor.column});

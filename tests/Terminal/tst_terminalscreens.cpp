@@ -220,40 +220,47 @@ private Q_SLOTS:
 
     void lineFeedRightAfterAResize_data() {
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<int>("columns");
+        QTest::addColumn<QList<int>>("widths");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QStringList>("screen");
         // A program writes line after line; the window changes width between the carriage
         // return and the line feed. Each line stays whole and the next one starts a row.
-        QTest::newRow("narrower") << QByteArray("0123456789\r") << 5 << QByteArray("\nnext")
+        const QByteArray next = "\nnext";
+        QTest::newRow("narrower") << QByteArray("0123456789\r") << QList<int>{5} << next
                                   << QStringList{"01234", "56789", "next"};
+        QTest::newRow("narrower in two steps") << QByteArray("0123456789\r") << QList<int>{7, 5}
+                                               << next << QStringList{"01234", "56789", "next"};
         QTest::newRow("narrower, at the bottom")
-            << QByteArray("\x1b[4;1H0123456789\r") << 5 << QByteArray("\nnext")
+            << QByteArray("\x1b[4;1H0123456789\r") << QList<int>{5} << next
             << QStringList{"", "01234", "56789", "next"};
-        QTest::newRow("wider") << QByteArray("0123456789abc\r") << 15 << QByteArray("\nnext")
+        QTest::newRow("wider") << QByteArray("0123456789abc\r") << QList<int>{15} << next
                                << QStringList{"0123456789abc", "next"};
+        QTest::newRow("wider in two steps") << QByteArray("0123456789abc\r") << QList<int>{12, 15}
+                                            << next << QStringList{"0123456789abc", "next"};
         QTest::newRow("carriage return after the resize")
-            << QByteArray("0123456789abc") << 15 << QByteArray("\r\nnext")
+            << QByteArray("0123456789abc") << QList<int>{15} << QByteArray("\r\nnext")
             << QStringList{"0123456789abc", "next"};
-        QTest::newRow("alternate screen") << QByteArray("\x1b[?1049h0123456789\r") << 5
-                                          << QByteArray("\nnext") << QStringList{"01234", "next"};
+        QTest::newRow("alternate screen") << QByteArray("\x1b[?1049h0123456789\r") << QList<int>{5}
+                                          << next << QStringList{"01234", "next"};
     }
 
     void lineFeedRightAfterAResize() {
         QFETCH(QByteArray, before);
-        QFETCH(int, columns);
+        QFETCH(QList<int>, widths);
         QFETCH(QByteArray, after);
         QFETCH(QStringList, screen);
         TerminalEmulator emulator(4, 10);
         emulator.feed(before);
-        emulator.resize(4, columns);
+        for (int width : widths)
+            emulator.resize(4, width);
         emulator.feed(after);
         for (int row = 0; row < screen.size(); ++row)
             QCOMPARE(screenRow(emulator, row), screen[row]);
         // Widened again, no line has run into another.
         emulator.resize(4, 20);
         for (int index = 0; index < emulator.lineCount(); ++index)
-            QVERIFY(!emulator.lineText(index).contains(QStringLiteral("9next")));
+            QVERIFY(!emulator.lineText(index).contains(QStringLiteral("next")) ||
+                    emulator.lineText(index) == QStringLiteral("next"));
     }
 
     void resizeKeepsTheCursorOnScreenWhenTheSavedOneFallsOff() {
