@@ -481,7 +481,29 @@ void TerminalEngine::cursorForward(int count) {
 void TerminalEngine::cursorBackward(int count) {
     const TerminalCursor& cursor = state.cursor;
     const int limit = cursor.column >= state.left ? state.left : 0;
-    moveTo(cursor.row, qMax(limit, cursor.column - count));
+    const bool reverseWrap = state.reverseWrap && cursor.autowrap;
+    // In reverse wraparound a wrap still due takes the first step, as in xterm.
+    if (reverseWrap && cursor.pendingWrap)
+        --count;
+    if (reverseWrap && cursor.column - count < limit)
+        cursorBackwardWrapping(count, limit);
+    else
+        moveTo(cursor.row, qMax(limit, cursor.column - count));
+}
+
+void TerminalEngine::cursorBackwardWrapping(int count, int left) {
+    // As in xterm, the rows of the scroll region (of the screen for a cursor outside it) form
+    // one ring of cells between the left margin and the right one: the count goes round it,
+    // and from the region's first cell the cursor goes to its last, whatever the count.
+    const TerminalCursor& cursor = state.cursor;
+    const bool inRegion = state.insideRows(cursor.row);
+    const int top = inRegion ? state.top : 0;
+    const int rows = inRegion ? state.bottom - state.top : buffer.rows();
+    const int width = state.right - left;
+    const qint64 cells = qint64(rows) * width;
+    qint64 offset = qint64(cursor.row - top) * width + (cursor.column - left);
+    offset = offset == 0 ? cells - 1 : ((offset - count) % cells + cells) % cells;
+    moveTo(top + int(offset / width), left + int(offset % width));
 }
 
 void TerminalEngine::carriageReturn() {

@@ -59,6 +59,8 @@ private:
     void cursorDown(int count);
     void cursorForward(int count);
     void cursorBackward(int count);
+    // Backward past the left margin in reverse wraparound: on along the rows above.
+    void cursorBackwardWrapping(int count, int left);
     void carriageReturn();
     void index();
     void reverseIndex();
@@ -89,6 +91,8 @@ private:
     void setModes(const TerminalParameters& parameters, bool dec, bool on);
     void setMode(int mode, bool dec, bool on);
     int modeReport(int mode, bool dec) const;
+    void saveModes(const TerminalParameters& parameters);
+    void restoreModes(const TerminalParameters& parameters);
     void setMouseTracking(MouseTracking tracking, bool on);
     void setMouseEncoding(MouseEncoding encoding, bool on);
     void useAlternateScreen(bool alternate);
@@ -116,6 +120,7 @@ private:
     QByteArray st() const;
     void deviceAttributes(const TerminalParameters& parameters, bool secondary);
     void statusReport(const TerminalParameters& parameters, bool dec);
+    void decStatusReport(int request, int argument);
     void modeRequest(const TerminalParameters& parameters, bool dec);
     void windowReport(const TerminalParameters& parameters);
     void versionReport(const TerminalParameters& parameters);

@@ -149,6 +149,10 @@ void TerminalEngine::csiIntermediate(const TerminalParameters& parameters,
         eraseInLine(parameters.at(0, 0, false), true);
     else if (is("?", 'n'))
         statusReport(parameters, true);
+    else if (is("?", 's'))
+        saveModes(parameters);
+    else if (is("?", 'r'))
+        restoreModes(parameters);
     else if (is(">", 'c'))
         deviceAttributes(parameters, true);
     else if (is(">", 'q'))

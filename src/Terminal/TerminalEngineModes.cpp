@@ -1,9 +1,11 @@
 #include "TerminalEngine.h"
 
+#include <algorithm>
+
 namespace {
 
 // DECRQM's answers.
-enum ModeReport { NotRecognized = 0, Set = 1, Reset = 2 };
+enum ModeReport { NotRecognized = 0, Set = 1, Reset = 2, AlwaysSet = 3, AlwaysReset = 4 };
 
 ModeReport report(bool on) {
     return on ? Set : Reset;
@@ -52,6 +54,9 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
     case 25:
         state.cursorVisible = on;
         break;
+    case 45:
+        state.reverseWrap = on;
+        break;
     case 47:
         useAlternateScreen(on);
         break;
@@ -85,6 +90,9 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
         break;
     case 1015:
         setMouseEncoding(MouseEncoding::Urxvt, on);
+        break;
+    case 1045:
+        state.reverseWrapExtended = on;
         break;
     case 1047:
         // Leaving clears the alternate screen first.
@@ -121,16 +129,34 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
 
 int TerminalEngine::modeReport(int mode, bool dec) const {
     if (!dec) {
-        if (mode == 4)
+        switch (mode) {
+        case 4:
             return report(state.insertMode);
-        if (mode == 20)
+        case 20:
             return report(state.input.newline);
-        // The keyboard never locks (KAM) and nothing is echoed locally (SRM).
-        if (mode == 2)
+        // As xterm answers: the keyboard never locks (KAM), controls are never shown (CRM),
+        // nothing is echoed locally (SRM), and the rest of ECMA-48's modes are fixed.
+        case 2:
+        case 3:
             return Reset;
-        if (mode == 12)
+        case 12:
             return Set;
-        return NotRecognized;
+        case 1:
+        case 5:
+        case 7:
+        case 10:
+        case 11:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+            return AlwaysReset;
+        default:
+            return NotRecognized;
+        }
     }
     const TerminalInputModes& input = state.input;
     switch (mode) {
@@ -148,6 +174,8 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
         return report(state.cursorBlinks);
     case 25:
         return report(state.cursorVisible);
+    case 45:
+        return report(state.reverseWrap);
     case 47:
     case 1047:
     case 1049:
@@ -170,12 +198,66 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
         return report(input.mouseEncoding == MouseEncoding::Sgr);
     case 1015:
         return report(input.mouseEncoding == MouseEncoding::Urxvt);
+    case 1045:
+        return report(state.reverseWrapExtended);
     case 1048:
         return Set; // as xterm reports it
     case 2004:
         return report(input.bracketedPaste);
+    // Always ANSI, never VT52 (DECANM).
+    case 2:
+        return AlwaysSet;
+    // What Kelvo never does: 132 columns (DECCOLM, and xterm's switch allowing it), smooth
+    // scrolling (DECSCLM), key repeat of its own (DECARM, as xterm answers), printing (DECPFF,
+    // DECPEX), the margin bell, logging, Backspace sending BS (DECBKM), highlight mouse
+    // tracking, mouse positions in pixels and Meta setting the eighth bit.
+    case 3:
+    case 4:
+    case 8:
+    case 18:
+    case 19:
+    case 40:
+    case 44:
+    case 46:
+    case 67:
+    case 1001:
+    case 1016:
+    case 1034:
+        return AlwaysReset;
     default:
         return NotRecognized;
+    }
+}
+
+void TerminalEngine::saveModes(const TerminalParameters& parameters) {
+    std::vector<std::pair<int, bool>>& saved = state.savedModes;
+    for (int i = 0; i < parameters.count; ++i) {
+        const int mode = parameters.values[i];
+        if (parameters.subParameter[i])
+            continue;
+        const int value = modeReport(mode, true);
+        if (value != Set && value != Reset)
+            continue;
+        const auto known = std::find_if(saved.begin(), saved.end(),
+                                        [&](const auto& entry) { return entry.first == mode; });
+        if (known != saved.end())
+            known->second = value == Set;
+        else
+            saved.emplace_back(mode, value == Set);
+    }
+}
+
+void TerminalEngine::restoreModes(const TerminalParameters& parameters) {
+    // A mode never saved stays as it is.
+    const std::vector<std::pair<int, bool>>& saved = state.savedModes;
+    for (int i = 0; i < parameters.count; ++i) {
+        const int mode = parameters.values[i];
+        if (parameters.subParameter[i])
+            continue;
+        const auto known = std::find_if(saved.begin(), saved.end(),
+                                        [&](const auto& entry) { return entry.first == mode; });
+        if (known != saved.end())
+            setMode(mode, true, known->second);
     }
 }
 
@@ -214,6 +296,7 @@ void TerminalEngine::softReset() {
     state.insertMode = false;
     state.input.applicationCursor = false;
     state.input.applicationKeypad = false;
+    state.reverseWrap = false;
     state.resize(buffer.rows(), buffer.columns());
     state.singleShift = -1;
     TerminalCursor defaults;
