@@ -36,7 +36,11 @@ public:
     TerminalState state;
     TerminalPalette theme;  // the colours the view set
     TerminalPalette colors; // the colours shown: the theme's, as programs changed them
-    int cellWidth = 0;      // pixels, for window reports; 0 while unknown
+    // Sequences, controls, modes and requests met so far that the engine has no case for:
+    // ignored as xterm ignores what it does not know. The table of sequences is checked
+    // against it.
+    quint64 unknownSequences = 0;
+    int cellWidth = 0; // pixels, for window reports; 0 while unknown
     int cellHeight = 0;
 
 private:

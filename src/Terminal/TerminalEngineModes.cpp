@@ -21,92 +21,95 @@ void TerminalEngine::setModes(const TerminalParameters& parameters, bool dec, bo
 }
 
 void TerminalEngine::setMode(int mode, bool dec, bool on) {
+    // The modes Kelvo knows are the ones it reports; a fixed one is taken and ignored.
+    if (modeReport(mode, dec) == NotRecognized)
+        ++unknownSequences;
     if (!dec) {
-        if (mode == 4)
+        if (mode == 4) // IRM: insert mode
             state.insertMode = on;
-        else if (mode == 20)
+        else if (mode == 20) // LNM: line feed also returns the carriage
             state.input.newline = on;
         return;
     }
     switch (mode) {
-    case 1:
+    case 1: // DECCKM: application cursor keys
         state.input.applicationCursor = on;
         break;
-    case 5:
+    case 5: // DECSCNM: reverse video
         if (state.reverseVideo != on) {
             state.reverseVideo = on;
             buffer.touchEverything();
         }
         break;
-    case 6:
+    case 6: // DECOM: origin mode
         state.cursor.originMode = on;
         moveToOrigin(0, 0);
         break;
-    case 7:
+    case 7: // DECAWM: autowrap
         state.cursor.autowrap = on;
         break;
-    case 9:
+    case 9: // X10 mouse reports
         setMouseTracking(MouseTracking::X10, on);
         break;
-    case 12:
+    case 12: // cursor blinking
         state.cursorBlinks = on;
         break;
-    case 25:
+    case 25: // DECTCEM: cursor shown
         state.cursorVisible = on;
         break;
-    case 45:
+    case 45: // reverse wraparound
         state.reverseWrap = on;
         break;
-    case 47:
+    case 47: // alternate screen
         useAlternateScreen(on);
         break;
-    case 66:
+    case 66: // DECNKM: application keypad
         state.input.applicationKeypad = on;
         break;
-    case 69:
+    case 69: // DECLRMM: left and right margins
         state.leftRightMarginMode = on;
         if (!on) {
             state.left = 0;
             state.right = buffer.columns();
         }
         break;
-    case 1000:
+    case 1000: // mouse reports on click
         setMouseTracking(MouseTracking::Click, on);
         break;
-    case 1002:
+    case 1002: // mouse reports on drag
         setMouseTracking(MouseTracking::Drag, on);
         break;
-    case 1003:
+    case 1003: // mouse reports on any motion
         setMouseTracking(MouseTracking::Move, on);
         break;
-    case 1004:
+    case 1004: // focus reports
         state.input.focusEvents = on;
         break;
-    case 1005:
+    case 1005: // UTF-8 mouse encoding
         setMouseEncoding(MouseEncoding::Utf8, on);
         break;
-    case 1006:
+    case 1006: // SGR mouse encoding
         setMouseEncoding(MouseEncoding::Sgr, on);
         break;
-    case 1015:
+    case 1015: // urxvt mouse encoding
         setMouseEncoding(MouseEncoding::Urxvt, on);
         break;
-    case 1045:
+    case 1045: // extended reverse wraparound
         state.reverseWrapExtended = on;
         break;
-    case 1047:
+    case 1047: // alternate screen, cleared on leaving
         // Leaving clears the alternate screen first.
         if (!on && buffer.alternateActive())
             buffer.fill(buffer.whole(), blank());
         useAlternateScreen(on);
         break;
-    case 1048:
+    case 1048: // save or restore the cursor
         if (on)
             saveCursor();
         else
             restoreCursor();
         break;
-    case 1049:
+    case 1049: // alternate screen with the cursor saved
         // The main screen's cursor is saved on the way in and restored on the way out; the
         // alternate screen starts empty.
         if (on) {
@@ -119,7 +122,7 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
             restoreCursor();
         }
         break;
-    case 2004:
+    case 2004: // bracketed paste
         state.input.bracketedPaste = on;
         break;
     default:

@@ -51,6 +51,8 @@ void TerminalEngine::statusReport(const TerminalParameters& parameters, bool dec
         answer(csi() + '?' + position + ";1R");
     else if (dec)
         decStatusReport(request, parameters.at(1, 0, false));
+    else
+        ++unknownSequences;
 }
 
 void TerminalEngine::decStatusReport(int request, int argument) {
@@ -89,6 +91,7 @@ void TerminalEngine::decStatusReport(int request, int argument) {
         answer(csi() + "?83n"); // no multiple sessions
         break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -120,7 +123,16 @@ void TerminalEngine::windowReport(const TerminalParameters& parameters) {
     case 18:
         sizeAnswer(8, rows, columns);
         break;
+    // The window's state, place and size on the desktop, and its titles, stay unanswered.
+    case 11:
+    case 13:
+    case 15:
+    case 19:
+    case 20:
+    case 21:
+        break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -134,9 +146,10 @@ void TerminalEngine::versionReport(const TerminalParameters& parameters) {
 void TerminalEngine::statusStringRequest(QByteArrayView request) {
     // DECRQSS: DCS 1 $ r value ST for a setting Kelvo knows, DCS 0 $ r ST otherwise.
     const QByteArray value = statusString(request);
-    if (value.isEmpty())
+    if (value.isEmpty()) {
+        ++unknownSequences;
         answer(dcs() + "0$r" + st());
-    else
+    } else
         answer(dcs() + "1$r" + value + st());
 }
 

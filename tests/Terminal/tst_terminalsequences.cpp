@@ -200,6 +200,8 @@ private Q_SLOTS:
         addRow("shift out to G1", "\x1b)0a\x0eq\x0fq", {"a─q"}, 1, 4);
         addRow("single shift", "\x1b*0\x1bNqq", {"─q"}, 1, 3);
         addRow("British pound", "\x1b(A#\x1b(B#", {"£#"}, 1, 3);
+        addRow("a character set Kelvo lacks leaves the designation", "\x1b(0q\x1b(Xq\x1b(Bq",
+               {"──q"}, 1, 4);
 
         // Rectangles.
         addRow("fill rectangle", "\x1b[88;1;2;2;4$x", {" XXX", " XXX", ""}, 1, 1);
