@@ -114,6 +114,9 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
     case 2004:
         state.input.bracketedPaste = on;
         break;
+    case 2026:
+        state.synchronizedOutput = on;
+        break;
     default:
         break;
     }
@@ -174,6 +177,8 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
         return Set; // as xterm reports it
     case 2004:
         return report(input.bracketedPaste);
+    case 2026:
+        return report(state.synchronizedOutput);
     default:
         return NotRecognized;
     }
@@ -241,6 +246,7 @@ void TerminalEngine::programEnded() {
     state.cursorBlinks = TerminalState().cursorBlinks;
     state.cursorShape = TerminalState().cursorShape;
     state.eightBitControls = false;
+    state.synchronizedOutput = false;
     state.lastPrinted = 0;
 }
 
