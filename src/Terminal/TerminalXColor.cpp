@@ -168,6 +168,19 @@ std::optional<quint32> managedColor(QByteArrayView color) {
         const Triple w = whiteUv();
         return fromXyz(xyzFromUvY(luv->b / (13 * luv->a) + w.a, luv->c / (13 * luv->a) + w.b, y));
     }
+    if (const std::optional<Triple> hvc = numbersAfter(color, "TekHVC:")) {
+        // Tektronix's hue, value and chroma: hue 0 is the direction of its "best red" (u' 0.7127,
+        // v' 0.4931) from white, value is CIE lightness, chroma the distance from white.
+        if (!lightness(hvc->b) || hvc->c < 0)
+            return std::nullopt;
+        if (hvc->b <= 0)
+            return fromXyz({});
+        const Triple w = whiteUv();
+        const double hue = hvc->a * M_PI / 180 + std::atan2(0.4931 - w.b, 0.7127 - w.a);
+        const double distance = hvc->c / (7.50725 * hvc->b);
+        return fromXyz(xyzFromUvY(w.a + distance * std::cos(hue), w.b + distance * std::sin(hue),
+                                  white[1] * fromCubeRoot((hvc->b + 16) / 116)));
+    }
     return std::nullopt;
 }
 

@@ -58,6 +58,9 @@ private Q_SLOTS:
         valid("CIELab:100/0/0", 0xFFFFFF);
         valid("CIELab:0/0/0", 0x000000);
         valid("CIELuv:50/0/0", 0x837D7E);
+        valid("TekHVC:0/50/10", 0x99767B);
+        valid("TekHVC:120/50/30", 0x518B56);
+        valid("TekHVC:200/60/5", 0x8E9698);
         invalid("a name with a blank before", " red");
         invalid("a name with its blanks doubled", "dark  slate gray");
         invalid("a name not known", "reddish");
