@@ -113,6 +113,7 @@ int TerminalEmulator::cursorColumn() const {
 bool TerminalEmulator::cursorVisible() const {
     return d->state.cursorVisible;
 }
+
 bool TerminalEmulator::synchronizedOutput() const {
     return d->state.synchronizedOutput;
 }

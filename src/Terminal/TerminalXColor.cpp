@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -176,7 +177,7 @@ std::optional<quint32> managedColor(QByteArrayView color) {
         if (hvc->b <= 0)
             return fromXyz({});
         const Triple w = whiteUv();
-        const double hue = hvc->a * M_PI / 180 + std::atan2(0.4931 - w.b, 0.7127 - w.a);
+        const double hue = hvc->a * std::numbers::pi / 180 + std::atan2(0.4931 - w.b, 0.7127 - w.a);
         const double distance = hvc->c / (7.50725 * hvc->b);
         return fromXyz(xyzFromUvY(w.a + distance * std::cos(hue), w.b + distance * std::sin(hue),
                                   white[1] * fromCubeRoot((hvc->b + 16) / 116)));
