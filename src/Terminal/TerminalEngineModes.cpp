@@ -46,7 +46,7 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
         moveToOrigin(0, 0);
         break;
     case 7: // DECAWM: autowrap
-        state.cursor.autowrap = on;
+        state.autowrap = on;
         break;
     case 9: // X10 mouse reports
         setMouseTracking(MouseTracking::X10, on);
@@ -125,6 +125,9 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
     case 2004: // bracketed paste
         state.input.bracketedPaste = on;
         break;
+    case 2026: // synchronized output
+        state.synchronizedOutput = on;
+        break;
     default:
         break;
     }
@@ -170,7 +173,7 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
     case 6:
         return report(state.cursor.originMode);
     case 7:
-        return report(state.cursor.autowrap);
+        return report(state.autowrap);
     case 9:
         return report(input.mouseTracking == MouseTracking::X10);
     case 12:
@@ -207,6 +210,8 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
         return Set; // as xterm reports it
     case 2004:
         return report(input.bracketedPaste);
+    case 2026:
+        return report(state.synchronizedOutput);
     // Always ANSI, never VT52 (DECANM).
     case 2:
         return AlwaysSet;
@@ -297,6 +302,8 @@ void TerminalEngine::softReset() {
     TerminalCursor& cursor = state.cursor;
     state.cursorVisible = true;
     state.insertMode = false;
+    state.autowrap = true;
+    state.leftRightMarginMode = false;
     state.input.applicationCursor = false;
     state.input.applicationKeypad = false;
     state.reverseWrap = false;
@@ -321,11 +328,11 @@ void TerminalEngine::programEnded() {
         buffer.touchEverything();
     }
     softReset();
-    state.leftRightMarginMode = false;
     state.input = TerminalInputModes();
     state.cursorBlinks = TerminalState().cursorBlinks;
     state.cursorShape = TerminalState().cursorShape;
     state.eightBitControls = false;
+    state.synchronizedOutput = false;
     state.lastPrinted = 0;
 }
 
