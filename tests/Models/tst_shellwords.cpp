@@ -159,6 +159,8 @@ void TestShellWords::pastedIntoBashGivesTheSameArguments() {
     environment.insert("HOME", kelvo::test::homePath());
     environment.insert("LC_ALL", "C.UTF-8");
     bash.setProcessEnvironment(environment);
+    // A redirection that got through must land in the test's own folder.
+    bash.setWorkingDirectory(kelvo::test::homePath());
     bash.start("/bin/bash", {"--norc", "--noprofile", "-c",
                              shellCommandLine(QStringList{"printf", "%s\\0"} + arguments)});
     QVERIFY(bash.waitForFinished(10000));
