@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,10 +31,12 @@ std::optional<QByteArray> RegularFile::readAll(const QString& path, qint64 maxBy
         ::close(descriptor);
         return std::nullopt;
     }
-    // One byte past the bound tells a file that grew beyond it while being read.
     if (file.size() > maxBytes)
         return std::nullopt;
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Bounded still when the file grows while it is read.
+    QByteArray bytes = file.read(file.size() + 1);
+    while (file.error() == QFileDevice::NoError && bytes.size() <= maxBytes && !file.atEnd())
+        bytes += file.read(std::min<qint64>(maxBytes + 1 - bytes.size(), qint64(1) << 20));
     if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
         return std::nullopt;
     return bytes;

@@ -92,6 +92,14 @@ std::optional<KeyValue> splitLine(QStringView line) {
                     trimmed(line.sliced(end + 1), isValueEdge)};
 }
 
+// Past the blanks and tabs that open a line.
+qsizetype firstNonBlank(QByteArrayView line) {
+    qsizetype at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    return at;
+}
+
 bool outOfTime(SSHConfigParser::Reading& reading) {
     if (!reading.deadline.hasExpired())
         return false;
@@ -115,6 +123,10 @@ public:
         LineReader lines(descriptor, reading_.lineLimit);
         LineReader::Line line;
         while (!outOfTime(reading_) && lines.next(line)) {
+            // Blank and comment lines, by far the most common, need no decoding.
+            const qsizetype first = firstNonBlank(line.bytes);
+            if (first == line.bytes.size() || line.bytes[first] == '#')
+                continue;
             const QString text = decodeKeepingBytes(line.bytes);
             const QStringView trimmedLine = trimmed(QStringView(text), isTrimmableBlank);
             if (trimmedLine.isEmpty() || trimmedLine.front() == u'#')

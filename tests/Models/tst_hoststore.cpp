@@ -2,6 +2,7 @@
 
 #include "Models/HostStore.h"
 #include "Models/HostsFile.h"
+#include "Models/SSHConfigParser.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -208,6 +209,7 @@ private Q_SLOTS:
     void groupsInFirstAppearanceOrder();
     void changedOncePerWrite();
     void reloadConfigReplacesAliases();
+    void configLeftIncompleteIsTold();
     void sharedIsOneStore();
 
 private:
@@ -714,6 +716,24 @@ void TestHostStore::reloadConfigReplacesAliases() {
     store.reloadConfig();
     QVERIFY(store.configHosts().isEmpty());
     QCOMPARE(changed.count(), 1);
+}
+
+// A line longer than the reader keeps may hold aliases: the store says it left them out.
+void TestHostStore::configLeftIncompleteIsTold() {
+    const QString config = kelvo::test::homePath() + "/.ssh/config";
+    writeFile(config, "Host a\nHost " + QByteArray(SSHConfigParser::maxLineBytes, 'x') + "\n");
+    HostStore store;
+    QVERIFY(store.configIncomplete());
+    QCOMPARE(store.configHosts(), (QList<ConfigHost>{{"a", "", "", ""}}));
+
+    QSignalSpy incomplete(&store, &HostStore::configReadIncomplete);
+    store.reloadConfig();
+    QCOMPARE(incomplete.count(), 1);
+    writeFile(config, "Host a b\n");
+    store.reloadConfig();
+    QCOMPARE(incomplete.count(), 1);
+    QVERIFY(!store.configIncomplete());
+    QCOMPARE(store.configHosts().size(), 2);
 }
 
 void TestHostStore::sharedIsOneStore() {
