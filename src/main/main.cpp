@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     // Before the hosts file is read: a second Kelvo of the same hosts file hands over to the
     // first and ends. The unattended mode never touches the hosts file, so it neither claims
     // nor yields.
+    const bool unattended = Snapshot::requested();
     SingleInstance instance;
-    if (!Snapshot::requested()) {
+    if (!unattended) {
         switch (instance.claimOrHandOver(HostsFile::location())) {
         case SingleInstance::Outcome::HandedOver:
             return 0;
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app,
                      [] { QCoreApplication::exit(0); });
 
-    delegate.applicationDidFinishLaunching();
+    if (unattended)
+        Snapshot::run(delegate, qEnvironmentVariable("KELVO_SNAPSHOT"));
+    else
+        delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }
