@@ -66,6 +66,10 @@ void AppDelegate::tellAboutTheHostsFile() {
     connect(&store_, &HostStore::saveFailed, this, [this](const QString& reason) {
         StoreNotices::showFailedSave(window_.get(), store_.fileURL(), reason);
     });
+    if (store_.configIncomplete())
+        StoreNotices::showIncompleteConfig(window_.get());
+    connect(&store_, &HostStore::configReadIncomplete, this,
+            [this] { StoreNotices::showIncompleteConfig(window_.get()); });
 }
 
 void AppDelegate::raiseWindow() {
