@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -158,6 +159,37 @@ private Q_SLOTS:
 
         view.setQuery("web");
         QVERIFY(noMatch->isHidden());
+    }
+
+    void noMatchOverlayWrapsOnlyWhatDoesNotFit_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("host and port fit one line") << "nomatch:2222" << true;
+        QTest::newRow("user@host fits one line") << "root@web.lan" << true;
+        QTest::newRow("a query wider than the list wraps")
+            << "deploy@very-long-host-name.internal.example.com:2222" << false;
+    }
+    void noMatchOverlayWrapsOnlyWhatDoesNotFit() {
+        QFETCH(QString, query);
+        QFETCH(bool, oneLine);
+        HostStore store;
+        store.setHosts({host("web", "web.lan")});
+        SidebarActions actions;
+        SidebarView view(store, actions);
+        view.resize(240, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setQuery(query);
+        view.layout()->activate();
+        auto* noMatch = view.findChild<QLabel*>("noMatchOverlay");
+        QVERIFY(noMatch->isVisible());
+        // Wide enough for the whole hint exactly when the list is, and as high as its lines.
+        const int textWidth = QFontMetrics(noMatch->font()).horizontalAdvance(noMatch->text());
+        QCOMPARE(noMatch->contentsRect().width() >= textWidth, oneLine);
+        QVERIFY(noMatch->height() >= noMatch->heightForWidth(noMatch->width()));
+        // Inside the list, whatever its length.
+        const QRect list = listOf(view)->geometry();
+        QVERIFY(list.contains(noMatch->geometry()));
     }
 
     void doubleClickConnectsTheRowsConcerned() {
