@@ -363,6 +363,35 @@ private Q_SLOTS:
         }
     }
 
+    void sectionHeadersAreAsTallAsALabelOfTheInterfaceFont() {
+        HostStore store;
+        store.setHosts({host("web", "web.lan"), host("db", "db.lan", "生产")});
+        store.setConfigHosts({alias("gw")});
+        SidebarActions actions;
+        SidebarView view(store, actions);
+        view.resize(240, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListView* list = listOf(view);
+        int headers = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(HostListModel::KindRole).toInt() != int(HostListModel::Kind::Header))
+                continue;
+            ++headers;
+            QLabel label(index.data().toString());
+            label.setFont(list->font());
+            // The header's text area: its row without the gaps above and below the text.
+            const int textHeight = list->visualRect(index).height() - 8 - 2;
+            QVERIFY2(textHeight >= label.sizeHint().height(),
+                     qPrintable(QStringLiteral("%1: %2 px for a label of %3 px")
+                                    .arg(index.data().toString())
+                                    .arg(textHeight)
+                                    .arg(label.sizeHint().height())));
+        }
+        QCOMPARE(headers, 3);
+    }
+
     void contextMenuRowsFollowTheSelection() {
         HostStore store;
         const HostEntry a = host("a", "a.lan"), b = host("b", "b.lan"), c = host("c", "c.lan");
