@@ -6,6 +6,7 @@
 
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
+#include "Snapshot/Snapshot.h"
 #include "main/AppDelegate.h"
 
 #include <QFile>
@@ -17,10 +18,9 @@ private Q_SLOTS:
         LocalShell::useSleeping();
         const QString out = kelvo::test::homePath() + QStringLiteral("/out");
         QVERIFY(QDir().mkpath(out));
-        const kelvo::test::ScopedEnv snapshot("KELVO_SNAPSHOT", QFile::encodeName(out));
         const kelvo::test::ScopedEnv live("KELVO_LIVE", QByteArray());
         AppDelegate app;
-        app.applicationDidFinishLaunching();
+        Snapshot::run(app, out);
         const std::shared_ptr<Session> local = app.sessions()->current();
         QVERIFY(local);
         QCOMPARE(local->title(), QStringLiteral("本地"));
