@@ -77,7 +77,8 @@ struct TerminalView::Private {
         return qBound(0, int(qFloor(x / painter.cellWidth())), emulator.columns() - 1);
     }
     TerminalPoint selectionPoint(QPointF position, TerminalSelection::Unit unit) const;
-    QRect cursorRect() const;
+    QRect cursorRect() const; // the cells the cursor covers, to whole pixels
+    void markCursor();
     WindowSize windowSize(int rows, int columns) const;
     bool updateGridSize();
     void setScrollOffset(int offset);
@@ -187,9 +188,20 @@ TerminalPoint TerminalView::Private::selectionPoint(QPointF position,
 }
 
 QRect TerminalView::Private::cursorRect() const {
-    const int row = emulator.scrollbackCount() + emulator.cursorRow() - firstVisibleIndex();
-    return QRect(qFloor(emulator.cursorColumn() * painter.cellWidth()), row * painter.cellHeight(),
-                 qCeil(painter.cellWidth()), painter.cellHeight());
+    const int index = emulator.scrollbackCount() + emulator.cursorRow();
+    const int column = emulator.cursorColumn();
+    const auto& cells = emulator.line(index).cells;
+    const bool wide =
+        column < int(cells.size()) && (cells[size_t(column)].attrs & CellAttribute::Wide);
+    const qreal cw = painter.cellWidth();
+    return QRectF(column * cw, (index - firstVisibleIndex()) * painter.cellHeight(),
+                  (wide ? 2 : 1) * cw, painter.cellHeight())
+        .toAlignedRect();
+}
+
+void TerminalView::Private::markCursor() {
+    // Painting rounds a cell's fractional edges either way: a pixel more on each side.
+    pending += cursorRect().adjusted(-1, 0, 1, 0);
 }
 
 WindowSize TerminalView::Private::windowSize(int rows, int columns) const {
@@ -397,7 +409,7 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent)
             [this] { d->extendSelection(d->dragPosition); });
     connect(&d->blinkTimer, &QTimer::timeout, this, [this] {
         d->blinkOn = !d->blinkOn;
-        d->pending += d->cursorRect();
+        d->markCursor();
         d->repaintNow();
     });
 }
@@ -704,7 +716,7 @@ void TerminalView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     d->emulator.focusChanged(true);
     d->restartBlink();
-    d->pending += d->cursorRect();
+    d->markCursor();
     d->scheduleRepaint();
 }
 
@@ -713,7 +725,7 @@ void TerminalView::focusOutEvent(QFocusEvent* event) {
     d->emulator.focusChanged(false);
     d->restartBlink();
     d->updateHoveredLink(QPointF(), false);
-    d->pending += d->cursorRect();
+    d->markCursor();
     d->scheduleRepaint();
 }
 
