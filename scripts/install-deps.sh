@@ -25,10 +25,11 @@ build_and_run=(
 tests_only=(
     openssh-server
 )
-# The terminal benchmark types at a virtual X server.
+# The terminal benchmark types at a virtual X server, and sets its figures beside urxvt's.
 bench=(
     xvfb
     xauth
+    rxvt-unicode
 )
 # The fuzz targets are built with clang and its libFuzzer runtime.
 fuzz=(
