@@ -554,12 +554,14 @@ int main(int argc, char** argv) {
     memoryPerTab();
     QTemporaryDir dir;
     constexpr qsizetype size = 32 * 1024 * 1024;
-    const std::pair<const char*, QByteArray> texts[] = {
-        {"ascii", TerminalTexts::coloured(size)},
-        {"cjk", TerminalTexts::chineseSentence(size)},
-        {"cjk-8k", TerminalTexts::chineseProse(size)},
+    // Made one at a time, so that the peak memory is the tabs' rather than the texts'.
+    const std::pair<const char*, QByteArray (*)(qsizetype)> texts[] = {
+        {"ascii", TerminalTexts::coloured},
+        {"cjk", TerminalTexts::chineseSentence},
+        {"cjk-8k", [](qsizetype size) { return TerminalTexts::chineseProse(size); }},
     };
-    for (const auto& [name, text] : texts) {
+    for (const auto& [name, make] : texts) {
+        const QByteArray text = make(size);
         const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".txt"));
         if (!writeFile(path, text))
             return 1;

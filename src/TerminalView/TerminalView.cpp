@@ -95,7 +95,8 @@ struct TerminalView::Private {
         scheduleRepaint();
     }
     void scheduleRepaint();
-    void repaintNow();
+    enum class Paint { Queued, AtOnce };
+    void repaintNow(Paint paint = Paint::Queued);
     void restartBlink();
 
     bool reportsMouse(Qt::KeyboardModifiers modifiers) const {
@@ -281,7 +282,7 @@ void TerminalView::Private::scheduleRepaint() {
         frameTimer.start();
 }
 
-void TerminalView::Private::repaintNow() {
+void TerminalView::Private::repaintNow(Paint paint) {
     const bool flood = sinceOutput.elapsed() < repaintFrame &&
                        outputRunningFor.elapsed() >= floodAfterFrames * repaintFrame;
     const int paintBudget =
@@ -291,7 +292,9 @@ void TerminalView::Private::repaintNow() {
     pauseTimer.stop();
     frameTimer.stop();
     sinceRepaint.restart();
-    if (!pending.isEmpty())
+    if (!pending.isEmpty() && paint == Paint::AtOnce)
+        q->repaint(pending);
+    else if (!pending.isEmpty())
         q->update(pending);
     pending = QRegion();
     q->updateMicroFocus();
@@ -391,9 +394,10 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent)
     setCursor(Qt::IBeamCursor);
 
     connect(terminal, &Terminal::screenChanged, this, [this] { d->processDamage(); });
+    // The echo of what was typed is painted before anything else waiting, output included.
     connect(terminal, &Terminal::outputAfterInput, this, [this] {
         d->endFloodPacing();
-        d->repaintNow();
+        d->repaintNow(Private::Paint::AtOnce);
     });
     connect(terminal, &Terminal::textSent, this, [this] { d->userInputSent(); });
     connect(terminal, &Terminal::bell, this, [this] {
