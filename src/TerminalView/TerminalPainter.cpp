@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QRgb mix(QRgb a, QRgb b) {
@@ -179,12 +182,21 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
 
 void TerminalPainter::paintMask(QPainter& painter, QPointF at, const GlyphCache::Mask& mask,
                                 QRgb color, qreal ratio) const {
-    if (color != tintColor_ || !tintValid_) {
-        for (int alpha = 0; alpha < 256; ++alpha)
-            tint_[alpha] = qRgba(qRed(color) * alpha / 255, qGreen(color) * alpha / 255,
-                                 qBlue(color) * alpha / 255, alpha);
-        tintColor_ = color;
-        tintValid_ = true;
+    // A row switches between a few colours again and again: the tables of the last few stay.
+    Tint* tint = std::find_if(std::begin(tints_), std::end(tints_),
+                              [&](const Tint& t) { return t.valid && t.color == color; });
+    if (tint == std::end(tints_)) {
+        tint = &tints_[nextTint_];
+        nextTint_ = (nextTint_ + 1) % std::size(tints_);
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            const auto scaled = [alpha](int channel) {
+                return (channel * alpha * 257 + 32768) >> 16;
+            };
+            tint->coverage[alpha] =
+                qRgba(scaled(qRed(color)), scaled(qGreen(color)), scaled(qBlue(color)), alpha);
+        }
+        tint->color = color;
+        tint->valid = true;
     }
     if (tinted_.width() < mask.width || tinted_.height() < mask.height) {
         tinted_ = QImage(QSize(mask.width, mask.height).expandedTo(tinted_.size()),
@@ -195,7 +207,7 @@ void TerminalPainter::paintMask(QPainter& painter, QPointF at, const GlyphCache:
         const uchar* from = mask.coverage.get() + size_t(y) * size_t(mask.width);
         auto* to = reinterpret_cast<QRgb*>(tinted_.scanLine(y));
         for (int x = 0; x < mask.width; ++x)
-            to[x] = tint_[from[x]];
+            to[x] = tint->coverage[from[x]];
     }
     painter.drawImage(at, tinted_, QRectF(0, 0, mask.width, mask.height));
 }

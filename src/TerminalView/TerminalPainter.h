@@ -70,8 +70,12 @@ private:
     // Kept between rows and frames so that painting allocates nothing once warm.
     mutable GlyphCache glyphs_;
     mutable std::vector<Look> looks_;
-    mutable QImage tinted_;       // a mask in its colour, drawn from the top left
-    mutable QRgb tint_[256] = {}; // the colour at each coverage, premultiplied
-    mutable QRgb tintColor_ = 0;
-    mutable bool tintValid_ = false;
+    mutable QImage tinted_; // a mask in its colour, drawn from the top left
+    struct Tint {
+        QRgb color = 0;
+        bool valid = false;
+        QRgb coverage[256] = {}; // the colour at each coverage, premultiplied
+    };
+    mutable Tint tints_[4];
+    mutable size_t nextTint_ = 0; // the one replaced next
 };
