@@ -5,16 +5,21 @@
 // the emulator's own; the share spent painting is timed around each paint event. Processor
 // time, unlike the wall clock, does not count what other programs on the machine take. Then the
 // latency of keys typed during such a flood, in a window on a virtual X server: until the program
-// reads them, and until the server shows their echo.
+// reads them, and until the server shows their echo. Last, a table of workloads on that server,
+// Kelvo beside urxvt and beside what the pseudo-terminal alone carries.
 #include "KelvoTest.h"
+#include "ReferenceTerminals.h"
+#include "TerminalTexts.h"
 
 #include "Terminal/Terminal.h"
 #include "Terminal/TerminalEmulator.h"
 #include "TerminalView/TerminalView.h"
 #include "XTyping.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -40,24 +45,6 @@
 namespace {
 
 constexpr qint64 fileSize = 32 * 1024 * 1024;
-
-QByteArray makeText(bool cjk) {
-    QByteArray text;
-    text.reserve(fileSize + 256);
-    for (int i = 0; text.size() < fileSize; ++i) {
-        if (cjk) {
-            text += "\x1b[36m" + QByteArray::number(i) +
-                    "\x1b[0m 终端模拟器正在处理中文文本，每一行都包含宽字符和标点。"
-                    "连接已断开 会话已结束 \x1b[1m粗体\x1b[0m\n";
-        } else {
-            text += "\x1b[32m2024-05-" + QByteArray::number(i % 28 + 10) +
-                    "\x1b[0m \x1b[1;34mINFO\x1b[0m worker[" + QByteArray::number(i % 97) +
-                    "]: request " + QByteArray::number(i) +
-                    " handled in 12ms, status=200 path=/api/v1/items?page=3\n";
-        }
-    }
-    return text;
-}
 
 long peakMemoryKiB() {
     rusage usage{};
@@ -175,9 +162,10 @@ CatRun catOnce(TimedView& view, const QString& path) {
             view.frames};
 }
 
-void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
-    // A tab that has shown such text before: what a flood costs, not what a new tab costs
-    // once (the pictures of its characters, the first touch of its window's pixels).
+// The least processor time of a few `cat path` in a tab that has shown such text before:
+// what a flood costs, not what a new tab costs once (the shapes of its characters, the first
+// touch of its window's pixels).
+CatRun bestCat(const QString& path, const QByteArray& text, int columns, int rows) {
     Terminal terminal;
     TimedView view(&terminal);
     showWithGrid(view, columns, rows);
@@ -191,6 +179,16 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
         if (run == 0 || next.processor < best.processor)
             best = next;
     }
+    return best;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void runCat(const QString& path, const QByteArray& text, const char* name, int columns, int rows) {
+    const CatRun best = bestCat(path, text, columns, rows);
     const double alone = emulatorSeconds(text, rows, columns);
     const double megabytes = text.size() / 1e6;
     std::printf("%-6s %3dx%-3d  view %6.2f s  %6.1f MB/s  frames %5d (%4.1f/s)  | emulator "
@@ -202,6 +200,26 @@ void runCat(const QString& path, const QByteArray& text, const char* name, int c
                 name, columns, rows, (best.processor - alone) * 1e9 / text.size(),
                 alone * 1e9 / text.size(), best.paintSeconds * 1e9 / text.size(),
                 best.frames ? best.paintSeconds * 1e3 / best.frames : 0);
+    std::fflush(stdout);
+}
+
+// Chinese text from a large alphabet against the same amount from a small one: a cost that
+// grows with the number of distinct characters shows here.
+void alphabetSizes(const QTemporaryDir& dir) {
+    constexpr qsizetype size = 16 * 1024 * 1024;
+    double processor[2] = {};
+    const int alphabets[2] = {2000, 12000};
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray text = TerminalTexts::chineseUniform(size, alphabets[i]);
+        const QString path = dir.filePath(QStringLiteral("alphabet-%1.txt").arg(alphabets[i]));
+        if (!writeFile(path, text))
+            return;
+        processor[i] = bestCat(path, text, 200, 50).processor;
+    }
+    std::printf("chinese from %d characters against %d, 16 MiB at 200x50: processor %.2f s "
+                "against %.2f s, %.2fx\n",
+                alphabets[1], alphabets[0], processor[1], processor[0],
+                processor[1] / processor[0]);
     std::fflush(stdout);
 }
 
@@ -330,6 +348,7 @@ int floodChild(const char* textPath, const char* stampsPath) {
 
 struct Figures {
     double median = 0;
+    double p90 = 0;
     double max = 0;
     std::size_t count = 0;
 };
@@ -341,6 +360,7 @@ Figures figures(std::vector<double> values) {
         return result;
     std::sort(values.begin(), values.end());
     result.median = values[values.size() / 2];
+    result.p90 = values[values.size() * 9 / 10];
     result.max = values.back();
     return result;
 }
@@ -433,31 +453,79 @@ void keyLatency(const QString& textPath, int columns, int rows, const QTemporary
     }
     const Figures program = figures(toProgram);
     const Figures pixels = figures(toPixels);
-    std::printf("keys during an ascii flood %3dx%-3d  key to program: median %5.1f ms, max %6.1f ms"
-                "  | key to changed pixels: median %5.1f ms, max %6.1f ms  (%zu keys, %zu echoes "
-                "shown)\n",
-                view.columns(), view.rows(), program.median, program.max, pixels.median, pixels.max,
-                program.count, pixels.count);
+    std::printf("keys during an ascii flood %3dx%-3d  key to program: median %5.1f ms, p90 %5.1f "
+                "ms, max %6.1f ms  | key to changed pixels: median %5.1f ms, p90 %5.1f ms, max "
+                "%6.1f ms  (%zu keys, %zu echoes shown)\n",
+                view.columns(), view.rows(), program.median, program.p90, program.max,
+                pixels.median, pixels.p90, pixels.max, program.count, pixels.count);
     std::fflush(stdout);
 }
 
 // The key figures need a real window system: they run in a process of their own on a
 // virtual X server.
-void keyLatencyUnderX(const QString& textPath) {
+// Runs this program again on a virtual X server, in `mode`.
+void underX(const char* what, const QString& mode, const QString& argument) {
     if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
-        std::printf("keys during a flood: skipped, xvfb-run is missing (Debian package xvfb)\n");
+        std::printf("%s: skipped, xvfb-run is missing (Debian package xvfb)\n", what);
         return;
     }
-    std::printf("keys during a flood: the real view in a window on Xvfb, keys pressed through "
-                "XTEST, pixels read back from the X server\n");
-    std::fflush(stdout);
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(QStringLiteral("xvfb-run"),
               {QStringLiteral("-a"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1920x1200x24 -nolisten tcp"),
-               QCoreApplication::applicationFilePath(), QStringLiteral("--typed-keys"), textPath});
+               QStringLiteral("-screen 0 2560x1600x24 -nolisten tcp"),
+               QCoreApplication::applicationFilePath(), mode, argument});
     run.waitForFinished(-1);
+}
+
+// Each workload in Kelvo's view and in urxvt, side by side on one X server, and the
+// pseudo-terminal alone: each figure the least of a few runs.
+void workloadTable(const QString& folder) {
+    constexpr qsizetype size = 16 * 1024 * 1024;
+    const int pixelSize = QFontInfo(benchFont()).pixelSize();
+    std::printf("workloads of 16 MiB, cat in a shown window on Xvfb; time and processor time "
+                "(s); urxvt in DejaVu Sans Mono %d px; floor: the pseudo-terminal with a reader "
+                "that discards\n",
+                pixelSize);
+    std::printf("%-15s %-7s | %6s %6s | %6s %6s %7s | %7s %7s | %6s %7s\n", "workload", "grid",
+                "kelvo", "cpu", "urxvt", "cpu", "grid", "time x", "cpu x", "floor", "%floor");
+    for (const auto& [columns, rows] : {std::pair(80, 24), std::pair(200, 50)}) {
+        const std::pair<const char*, QByteArray> workloads[] = {
+            {"plain", TerminalTexts::plain(size)},
+            {"coloured", TerminalTexts::coloured(size)},
+            {"chinese prose", TerminalTexts::chineseProse(size)},
+            {"frames", TerminalTexts::frames(size, columns, rows)},
+            {"scroll region", TerminalTexts::scrollRegion(size, rows)},
+            {"seq", TerminalTexts::seq(size)},
+        };
+        for (const auto& [name, text] : workloads) {
+            const QString path = QDir(folder).filePath(QStringLiteral("workload.txt"));
+            if (!writeFile(path, text))
+                return;
+            const CatRun kelvo = bestCat(path, text, columns, rows);
+            ReferenceTerminals::UrxvtRun urxvt;
+            double floor = 0;
+            for (int run = 0; run < runs; ++run) {
+                const ReferenceTerminals::UrxvtRun next =
+                    ReferenceTerminals::urxvtCat(path, columns, rows, pixelSize);
+                if (run == 0 || next.processor < urxvt.processor)
+                    urxvt = next;
+                const double pty = ReferenceTerminals::ptyFloorSeconds(path);
+                floor = run == 0 ? pty : qMin(floor, pty);
+            }
+            const QByteArray grid = QByteArray::number(columns) + 'x' + QByteArray::number(rows);
+            const QByteArray urxvtGrid =
+                QByteArray::number(urxvt.columns) + 'x' + QByteArray::number(urxvt.rows);
+            std::printf(
+                "%-15s %-7s | %6.2f %6.2f | %6.2f %6.2f %7s | %7.2f %7.2f | %6.2f %6.0f%%\n", name,
+                grid.constData(), kelvo.seconds, kelvo.processor, urxvt.seconds, urxvt.processor,
+                urxvt.ran ? urxvtGrid.constData() : "none",
+                urxvt.ran ? kelvo.seconds / urxvt.seconds : 0,
+                urxvt.ran ? kelvo.processor / urxvt.processor : 0, floor,
+                100 * floor / kelvo.seconds);
+            std::fflush(stdout);
+        }
+    }
 }
 
 } // namespace
@@ -475,25 +543,41 @@ int main(int argc, char** argv) {
         keyLatency(textPath, 200, 50, dir);
         return 0;
     }
+    if (argc == 3 && qstrcmp(argv[1], "--table") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        workloadTable(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     QApplication app(argc, argv);
     // First, while the heap holds nothing freed that the tabs could reuse unseen.
     memoryPerTab();
     QTemporaryDir dir;
-    for (const bool cjk : {false, true}) {
-        const QByteArray text = makeText(cjk);
-        const QString path =
-            dir.filePath(cjk ? QStringLiteral("cjk.txt") : QStringLiteral("ascii.txt"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+    constexpr qsizetype size = 32 * 1024 * 1024;
+    // Made one at a time, so that the peak memory is the tabs' rather than the texts'.
+    const std::pair<const char*, QByteArray (*)(qsizetype)> texts[] = {
+        {"ascii", TerminalTexts::coloured},
+        {"cjk", TerminalTexts::chineseSentence},
+        {"cjk-8k", [](qsizetype size) { return TerminalTexts::chineseProse(size); }},
+    };
+    for (const auto& [name, make] : texts) {
+        const QByteArray text = make(size);
+        const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".txt"));
+        if (!writeFile(path, text))
             return 1;
-        file.close();
         for (const auto& [columns, rows] : {std::pair(80, 24), std::pair(200, 50)})
-            fullRepaint(text, cjk ? "cjk" : "ascii", columns, rows);
-        runCat(path, text, cjk ? "cjk" : "ascii", 80, 24);
-        runCat(path, text, cjk ? "cjk" : "ascii", 200, 50);
-        if (!cjk)
-            keyLatencyUnderX(path);
+            fullRepaint(text, name, columns, rows);
+        runCat(path, text, name, 80, 24);
+        runCat(path, text, name, 200, 50);
+        if (qstrcmp(name, "ascii") == 0) {
+            std::printf("keys during a flood: the real view in a window on Xvfb, keys pressed "
+                        "through XTEST, pixels read back from the X server\n");
+            std::fflush(stdout);
+            underX("keys during a flood", QStringLiteral("--typed-keys"), path);
+        }
     }
+    alphabetSizes(dir);
+    underX("workloads beside urxvt", QStringLiteral("--table"), dir.path());
     std::printf("peak memory (ru_maxrss): %.1f MB\n", peakMemoryKiB() / 1024.0);
     return 0;
 }

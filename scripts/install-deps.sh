@@ -26,10 +26,11 @@ tests_only=(
     openssh-server
     clang-format # the source_format test
 )
-# The terminal benchmark types at a virtual X server.
+# The terminal benchmark types at a virtual X server, and sets its figures beside urxvt's.
 bench=(
     xvfb
     xauth
+    rxvt-unicode
 )
 # The fuzz targets are built with clang and its libFuzzer runtime.
 fuzz=(

@@ -38,6 +38,7 @@ enum : quint16 {
     Protected = 1 << 8, // kept by a selective erase (DECSCA)
     Wide = 1 << 9,      // the first half of a character two cells wide
     WideTail = 1 << 10, // the second half; holds no character of its own
+    Conceal = 1 << 11,  // kept and copied as any text, drawn as blanks
 };
 }
 

@@ -73,6 +73,9 @@ void applyOne(int value, TerminalCell& pen) {
     case 7:
         attrs |= Reverse;
         break;
+    case 8:
+        attrs |= Conceal;
+        break;
     case 9:
         attrs |= Strike;
         break;
@@ -93,6 +96,9 @@ void applyOne(int value, TerminalCell& pen) {
         break;
     case 27:
         attrs &= ~Reverse;
+        break;
+    case 28:
+        attrs &= ~Conceal;
         break;
     case 29:
         attrs &= ~Strike;
@@ -183,8 +189,8 @@ QByteArray sgrParameters(const TerminalCell& pen) {
         quint16 flag;
         const char* parameter;
     } flags[] = {
-        {Bold, "1"},  {Dim, "2"},     {Italic, "3"}, {Underline, "4"},
-        {Blink, "5"}, {Reverse, "7"}, {Strike, "9"}, {DoubleUnderline, "21"},
+        {Bold, "1"},    {Dim, "2"},     {Italic, "3"}, {Underline, "4"},        {Blink, "5"},
+        {Reverse, "7"}, {Conceal, "8"}, {Strike, "9"}, {DoubleUnderline, "21"},
     };
     QByteArray result = "0";
     for (const auto& [flag, parameter] : flags) {

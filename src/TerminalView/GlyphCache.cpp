@@ -9,10 +9,8 @@
 
 namespace {
 
-// Enough for every character a screen shows at once, in several colours, many times over;
-// past it a table starts again, so output that walks through all of Unicode in every colour
-// cannot grow it without end.
-constexpr qsizetype tableLimit = 8192;
+// What keeping one mask costs besides its pixels: the list's and the table's nodes, the key.
+constexpr qsizetype entryOverhead = 128;
 
 struct Glyph {
     QRawFont font;
@@ -59,12 +57,11 @@ void place(Shape& shape, qreal advance, bool ownFont, const Cells& cells) {
                            ink.top() < -cells.ascent || ink.bottom() > cells.height - cells.ascent);
 }
 
-Shape shapeOf(const QString& text, const QFont& face, const Cells& cells) {
+Shape shapeOf(const QString& text, const QFont& face, const QRawFont& own, const Cells& cells) {
     Shape shape;
     const bool single = text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate());
     if (single) {
         // The face's own font answers most characters without a text layout.
-        const QRawFont own = QRawFont::fromFont(face);
         const QList<quint32> indexes = own.glyphIndexesForString(text);
         if (indexes.size() == 1 && indexes.first() != 0) {
             shape.glyphs.append({own, indexes.first(), QPointF()});
@@ -108,15 +105,15 @@ void drawShape(QPainter& painter, const Shape& shape) {
     }
 }
 
-// The smallest rectangle that holds every pixel with any coverage.
-QRect inkBounds(const QImage& image) {
-    int left = image.width();
+// The smallest rectangle of `area` that holds every pixel with any coverage.
+QRect inkBounds(const QImage& image, const QRect& area) {
+    int left = area.right() + 1;
     int right = -1;
-    int top = image.height();
+    int top = area.bottom() + 1;
     int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             if (qAlpha(row[x]) == 0)
                 continue;
             left = qMin(left, x);
@@ -128,100 +125,93 @@ QRect inkBounds(const QImage& image) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-GlyphCache::Picture colored(const GlyphCache::Picture& mask, QRgb color) {
-    if (mask.image.isNull())
-        return {};
-    GlyphCache::Picture picture{QImage(mask.image.size(), QImage::Format_ARGB32_Premultiplied),
-                                mask.offset};
-    picture.image.setDevicePixelRatio(mask.image.devicePixelRatio());
-    for (int y = 0; y < mask.image.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(mask.image.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(picture.image.scanLine(y));
-        for (int x = 0; x < mask.image.width(); ++x) {
-            const int alpha = qAlpha(from[x]);
-            to[x] = qRgba(qRed(color) * alpha / 255, qGreen(color) * alpha / 255,
-                          qBlue(color) * alpha / 255, alpha);
-        }
-    }
-    return picture;
-}
-
-template <typename Key, typename Make>
-const GlyphCache::Picture& cached(QHash<Key, GlyphCache::Picture>& table, const Key& key,
-                                  Make make) {
-    const auto found = table.constFind(key);
-    if (found != table.constEnd())
-        return found.value();
-    if (table.size() >= tableLimit)
-        table.clear();
-    return table.insert(key, make()).value();
-}
-
 } // namespace
 
 void GlyphCache::setFaces(const QFont (&faces)[4], qreal cellWidth, int cellHeight, int ascent) {
-    std::copy(std::begin(faces), std::end(faces), std::begin(faces_));
+    for (int i = 0; i < 4; ++i) {
+        faces_[i] = faces[i];
+        ownFonts_[i] = QRawFont::fromFont(faces[i]);
+    }
     cellWidth_ = cellWidth;
     cellHeight_ = cellHeight;
     ascent_ = ascent;
     ratio_ = 0;
+    clear();
 }
 
-const GlyphCache::Picture& GlyphCache::picture(char32_t c, const QString& cluster, int face,
-                                               int cells, QRgb color, qreal ratio) {
+void GlyphCache::clear() {
+    entries_.clear();
+    recent_.clear();
+    memoryUsed_ = 0;
+}
+
+const GlyphCache::Mask& GlyphCache::mask(char32_t c, const QString& cluster, int face, int cells,
+                                         qreal ratio) {
     if (ratio != ratio_) {
-        masks_.clear();
-        pictures_.clear();
-        clusterMasks_.clear();
-        clusterPictures_.clear();
+        clear();
         ratio_ = ratio;
     }
-    // Code points take 21 bits, the face 2, the cells 1, the colour 24; a cluster is keyed
-    // by its text.
+    // Code points take 21 bits, the face 2, the cells 1; a cluster is keyed by its text.
     const quint64 code = cluster.isEmpty() ? quint64(c & 0x1FFFFF) : 0;
-    const quint64 shapeKey = code | quint64(face) << 21 | quint64(cells - 1) << 23;
-    const quint64 key = shapeKey | quint64(color & 0xFFFFFF) << 24;
-    if (cluster.isEmpty()) {
-        return cached(pictures_, key, [&] {
-            return colored(cached(masks_, shapeKey,
-                                  [&] { return mask(QString::fromUcs4(&c, 1), face, cells); }),
-                           color);
-        });
+    Key key(cluster, code | quint64(face) << 21 | quint64(cells - 1) << 23);
+    if (const auto found = entries_.constFind(key); found != entries_.constEnd()) {
+        recent_.splice(recent_.begin(), recent_, found.value());
+        return found.value()->mask;
     }
-    return cached(clusterPictures_, std::pair(cluster, key), [&] {
-        return colored(cached(clusterMasks_, std::pair(cluster, shapeKey),
-                              [&] { return mask(cluster, face, cells); }),
-                       color);
-    });
+    Mask made = draw(cluster.isEmpty() ? QString::fromUcs4(&c, 1) : cluster, face, cells);
+    const qsizetype cost = entryOverhead + qsizetype(made.width) * made.height + cluster.size() * 2;
+    while (!recent_.empty() && memoryUsed_ + cost > memoryLimit) {
+        const Entry& oldest = recent_.back();
+        memoryUsed_ -= entryOverhead + qsizetype(oldest.mask.width) * oldest.mask.height +
+                       oldest.key.first.size() * 2;
+        entries_.remove(oldest.key);
+        recent_.pop_back();
+    }
+    memoryUsed_ += cost;
+    recent_.push_front(Entry{key, std::move(made)});
+    entries_.insert(std::move(key), recent_.begin());
+    return recent_.front().mask;
 }
 
-GlyphCache::Picture GlyphCache::mask(const QString& text, int face, int cells) const {
+GlyphCache::Mask GlyphCache::draw(const QString& text, int face, int cells) {
     const Cells area{cells * cellWidth_, cellHeight_, ascent_};
-    const Shape shape = shapeOf(text, faces_[face], area);
+    const Shape shape = shapeOf(text, faces_[face], ownFonts_[face], area);
     if (shape.glyphs.isEmpty())
         return {};
     // Room around the cells for what a font's own glyph may reach beyond them; the cells'
     // top left lands on a whole device pixel, as it does on the screen.
     const int marginX = qCeil(cellWidth_ * ratio_);
     const int marginY = qCeil(cellHeight_ * ratio_ / 2);
-    QImage canvas(qCeil(area.width * ratio_) + 2 * marginX,
-                  qCeil(cellHeight_ * ratio_) + 2 * marginY, QImage::Format_ARGB32_Premultiplied);
-    canvas.setDevicePixelRatio(ratio_);
-    canvas.fill(Qt::transparent);
+    const QRect used(0, 0, qCeil(area.width * ratio_) + 2 * marginX,
+                     qCeil(cellHeight_ * ratio_) + 2 * marginY);
+    if (canvas_.width() < used.width() || canvas_.height() < used.height() ||
+        canvas_.devicePixelRatio() != ratio_) {
+        canvas_ =
+            QImage(used.size().expandedTo(canvas_.size()), QImage::Format_ARGB32_Premultiplied);
+        canvas_.setDevicePixelRatio(ratio_);
+    }
+    canvas_.fill(Qt::transparent);
     {
-        QPainter painter(&canvas);
+        QPainter painter(&canvas_);
+        painter.setClipRect(QRectF(QPointF(), QSizeF(used.size()) / ratio_));
         painter.translate(marginX / ratio_, marginY / ratio_);
         if (shape.clip)
-            painter.setClipRect(QRectF(0, 0, area.width, cellHeight_));
+            painter.setClipRect(QRectF(0, 0, area.width, cellHeight_), Qt::IntersectClip);
         painter.translate(shape.offset, ascent_);
         painter.scale(shape.scale, 1);
         painter.setPen(Qt::white);
         drawShape(painter, shape);
     }
-    const QRect ink = inkBounds(canvas);
+    const QRect ink = inkBounds(canvas_, used);
     if (ink.isEmpty())
         return {};
-    Picture picture{canvas.copy(ink), ink.topLeft() - QPoint(marginX, marginY)};
-    picture.image.setDevicePixelRatio(ratio_);
-    return picture;
+    Mask mask{std::make_unique<uchar[]>(size_t(ink.width()) * size_t(ink.height())), ink.width(),
+              ink.height(), ink.topLeft() - QPoint(marginX, marginY)};
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(canvas_.constScanLine(ink.top() + y));
+        uchar* to = mask.coverage.get() + size_t(y) * size_t(ink.width());
+        for (int x = 0; x < ink.width(); ++x)
+            to[x] = uchar(qAlpha(from[ink.left() + x]));
+    }
+    return mask;
 }

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QRgb mix(QRgb a, QRgb b) {
@@ -99,8 +102,10 @@ void TerminalPainter::paintRow(QPainter& painter, const TerminalEmulator& emulat
     const qreal strike = y + cellHeight_ / 2.0;
     constexpr quint16 lineBits =
         CellAttribute::Underline | CellAttribute::DoubleUnderline | CellAttribute::Strike;
+    // Concealed text is drawn as blanks, its lines too.
     const auto linesOf = [&](int col) {
-        quint16 bits = line.cells[size_t(col)].attrs & lineBits;
+        const quint16 attrs = line.cells[size_t(col)].attrs;
+        quint16 bits = attrs & CellAttribute::Conceal ? 0 : attrs & lineBits;
         if (col >= marks.linkStart && col < marks.linkEnd)
             bits |= CellAttribute::Underline;
         return bits;
@@ -154,7 +159,8 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
     const int columns = int(line.cells.size());
     for (int col = 0; col < columns; ++col) {
         const TerminalCell& cell = line.cells[size_t(col)];
-        if (cell.ch == 0 || cell.ch == U' ' || (cell.attrs & CellAttribute::WideTail))
+        if (cell.ch == 0 || cell.ch == U' ' ||
+            (cell.attrs & (CellAttribute::WideTail | CellAttribute::Conceal)))
             continue;
         const int cells = cell.attrs & CellAttribute::Wide ? 2 : 1;
         const QRgb fg = looks_[size_t(col)].fg;
@@ -164,14 +170,46 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
             BoxDrawing::paint(painter, cell.ch, area, QColor(fg), lineWidth_);
             continue;
         }
-        const GlyphCache::Picture& picture =
-            glyphs_.picture(cell.ch, cluster ? emulator.cellText(cell) : QString(),
-                            faceOf(cell.attrs), cells, fg, pixels.ratio());
-        if (picture.image.isNull())
+        const GlyphCache::Mask& mask =
+            glyphs_.mask(cell.ch, cluster ? emulator.cellText(cell) : QString(), faceOf(cell.attrs),
+                         cells, pixels.ratio());
+        if (mask.width == 0)
             continue;
-        const QPoint at = pixels.nearest(area.topLeft()) + picture.offset;
-        painter.drawImage(pixels.toLogical.map(QPointF(at)), picture.image);
+        const QPoint at = pixels.nearest(area.topLeft()) + mask.offset;
+        paintMask(painter, pixels.toLogical.map(QPointF(at)), mask, fg, pixels.ratio());
     }
+}
+
+void TerminalPainter::paintMask(QPainter& painter, QPointF at, const GlyphCache::Mask& mask,
+                                QRgb color, qreal ratio) const {
+    // A row switches between a few colours again and again: the tables of the last few stay.
+    Tint* tint = std::find_if(std::begin(tints_), std::end(tints_),
+                              [&](const Tint& t) { return t.valid && t.color == color; });
+    if (tint == std::end(tints_)) {
+        tint = &tints_[nextTint_];
+        nextTint_ = (nextTint_ + 1) % std::size(tints_);
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            const auto scaled = [alpha](int channel) {
+                return (channel * alpha * 257 + 32768) >> 16;
+            };
+            tint->coverage[alpha] =
+                qRgba(scaled(qRed(color)), scaled(qGreen(color)), scaled(qBlue(color)), alpha);
+        }
+        tint->color = color;
+        tint->valid = true;
+    }
+    if (tinted_.width() < mask.width || tinted_.height() < mask.height) {
+        tinted_ = QImage(QSize(mask.width, mask.height).expandedTo(tinted_.size()),
+                         QImage::Format_ARGB32_Premultiplied);
+    }
+    tinted_.setDevicePixelRatio(ratio);
+    for (int y = 0; y < mask.height; ++y) {
+        const uchar* from = mask.coverage.get() + size_t(y) * size_t(mask.width);
+        auto* to = reinterpret_cast<QRgb*>(tinted_.scanLine(y));
+        for (int x = 0; x < mask.width; ++x)
+            to[x] = tint->coverage[from[x]];
+    }
+    painter.drawImage(at, tinted_, QRectF(0, 0, mask.width, mask.height));
 }
 
 void TerminalPainter::paintPreedit(QPainter& painter, const QString& text, int column, int y,

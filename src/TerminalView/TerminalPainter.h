@@ -1,13 +1,14 @@
 // Draws the rows of a terminal: backgrounds, text in the four faces, lines, the cursor.
 //
-// Every character stays in the cells the emulator gave it and is copied from a picture made
-// once (see GlyphCache); box drawing, block elements and braille are drawn from the cells
-// themselves (see BoxDrawing).
+// Every character stays in the cells the emulator gave it and is drawn from a shape made once
+// (see GlyphCache), coloured as it is drawn; box drawing, block elements and braille are drawn from
+// the cells themselves (see BoxDrawing).
 #pragma once
 
 #include "TerminalView/GlyphCache.h"
 
 #include <QFont>
+#include <QImage>
 #include <QRgb>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
     };
     void paintText(QPainter& painter, const TerminalEmulator& emulator, const TerminalLine& line,
                    int y) const;
+    // Draws the mask in the colour, its top left at a logical point on a whole device pixel.
+    void paintMask(QPainter& painter, QPointF at, const GlyphCache::Mask& mask, QRgb color,
+                   qreal ratio) const;
 
     QFont faces_[4]; // regular, bold, italic, bold italic
     qreal cellWidth_ = 8;
@@ -66,4 +70,12 @@ private:
     // Kept between rows and frames so that painting allocates nothing once warm.
     mutable GlyphCache glyphs_;
     mutable std::vector<Look> looks_;
+    mutable QImage tinted_; // a mask in its colour, drawn from the top left
+    struct Tint {
+        QRgb color = 0;
+        bool valid = false;
+        QRgb coverage[256] = {}; // the colour at each coverage, premultiplied
+    };
+    mutable Tint tints_[4];
+    mutable size_t nextTint_ = 0; // the one replaced next
 };

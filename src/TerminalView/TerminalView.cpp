@@ -77,7 +77,8 @@ struct TerminalView::Private {
         return qBound(0, int(qFloor(x / painter.cellWidth())), emulator.columns() - 1);
     }
     TerminalPoint selectionPoint(QPointF position, TerminalSelection::Unit unit) const;
-    QRect cursorRect() const;
+    QRect cursorRect() const; // the cells the cursor covers, to whole pixels
+    void markCursor();
     WindowSize windowSize(int rows, int columns) const;
     bool updateGridSize();
     void setScrollOffset(int offset);
@@ -94,7 +95,8 @@ struct TerminalView::Private {
         scheduleRepaint();
     }
     void scheduleRepaint();
-    void repaintNow();
+    enum class Paint { Queued, AtOnce };
+    void repaintNow(Paint paint = Paint::Queued);
     void restartBlink();
 
     bool reportsMouse(Qt::KeyboardModifiers modifiers) const {
@@ -187,9 +189,20 @@ TerminalPoint TerminalView::Private::selectionPoint(QPointF position,
 }
 
 QRect TerminalView::Private::cursorRect() const {
-    const int row = emulator.scrollbackCount() + emulator.cursorRow() - firstVisibleIndex();
-    return QRect(qFloor(emulator.cursorColumn() * painter.cellWidth()), row * painter.cellHeight(),
-                 qCeil(painter.cellWidth()), painter.cellHeight());
+    const int index = emulator.scrollbackCount() + emulator.cursorRow();
+    const int column = emulator.cursorColumn();
+    const auto& cells = emulator.line(index).cells;
+    const bool wide =
+        column < int(cells.size()) && (cells[size_t(column)].attrs & CellAttribute::Wide);
+    const qreal cw = painter.cellWidth();
+    return QRectF(column * cw, (index - firstVisibleIndex()) * painter.cellHeight(),
+                  (wide ? 2 : 1) * cw, painter.cellHeight())
+        .toAlignedRect();
+}
+
+void TerminalView::Private::markCursor() {
+    // Painting rounds a cell's fractional edges either way: a pixel more on each side.
+    pending += cursorRect().adjusted(-1, 0, 1, 0);
 }
 
 WindowSize TerminalView::Private::windowSize(int rows, int columns) const {
@@ -273,7 +286,7 @@ void TerminalView::Private::scheduleRepaint() {
         frameTimer.start();
 }
 
-void TerminalView::Private::repaintNow() {
+void TerminalView::Private::repaintNow(Paint paint) {
     // A program is drawing a frame: the last whole one stays until the terminal says it is
     // done (Terminal::screenChanged).
     if (emulator.synchronizedOutput()) {
@@ -290,7 +303,9 @@ void TerminalView::Private::repaintNow() {
     pauseTimer.stop();
     frameTimer.stop();
     sinceRepaint.restart();
-    if (!pending.isEmpty())
+    if (!pending.isEmpty() && paint == Paint::AtOnce)
+        q->repaint(pending);
+    else if (!pending.isEmpty())
         q->update(pending);
     pending = QRegion();
     q->updateMicroFocus();
@@ -390,9 +405,10 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent)
     setCursor(Qt::IBeamCursor);
 
     connect(terminal, &Terminal::screenChanged, this, [this] { d->processDamage(); });
+    // The echo of what was typed is painted before anything else waiting, output included.
     connect(terminal, &Terminal::outputAfterInput, this, [this] {
         d->endFloodPacing();
-        d->repaintNow();
+        d->repaintNow(Private::Paint::AtOnce);
     });
     connect(terminal, &Terminal::textSent, this, [this] { d->userInputSent(); });
     connect(terminal, &Terminal::bell, this, [this] {
@@ -408,7 +424,7 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent)
             [this] { d->extendSelection(d->dragPosition); });
     connect(&d->blinkTimer, &QTimer::timeout, this, [this] {
         d->blinkOn = !d->blinkOn;
-        d->pending += d->cursorRect();
+        d->markCursor();
         d->repaintNow();
     });
 }
@@ -715,7 +731,7 @@ void TerminalView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     d->emulator.focusChanged(true);
     d->restartBlink();
-    d->pending += d->cursorRect();
+    d->markCursor();
     d->scheduleRepaint();
 }
 
@@ -724,7 +740,7 @@ void TerminalView::focusOutEvent(QFocusEvent* event) {
     d->emulator.focusChanged(false);
     d->restartBlink();
     d->updateHoveredLink(QPointF(), false);
-    d->pending += d->cursorRect();
+    d->markCursor();
     d->scheduleRepaint();
 }
 

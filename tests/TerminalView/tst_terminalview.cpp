@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QUrl>
@@ -905,6 +907,69 @@ private Q_SLOTS:
         for (int column = 0; column < 9; ++column)
             QVERIFY2(countPixels(image, cellRect(4, column, 1, font), ink) > 0,
                      qPrintable(QString::number(column)));
+    }
+
+    // Concealed text stays in the buffer, and is copied, but is drawn as blanks.
+    void concealedTextIsDrawnAsBlanks_data() {
+        QTest::addColumn<QByteArray>("conceal");
+        QTest::newRow("plain text") << QByteArray("\x1b[8m");
+        QTest::newRow("underlined and struck through text") << QByteArray("\x1b[4;9;8m");
+        QTest::newRow("text on a background of its own keeps the background")
+            << QByteArray("\x1b[8;41m");
+    }
+    void concealedTextIsDrawnAsBlanks() {
+        QFETCH(QByteArray, conceal);
+        auto view = makeView(QSize(300, 80));
+        feed(*view, "\x1b[?25la" + conceal + "SECRET\x1b[28;24;29;49mb");
+        QVERIFY(view->terminal()->bufferText().startsWith(QStringLiteral("aSECRETb")));
+        const QImage image = view->grab().toImage();
+        const QRect concealed = outerCellRect(0, 1, 6, testFont()).adjusted(1, 0, -1, 0);
+        const QColor blank = image.pixelColor(concealed.topLeft());
+        QCOMPARE(countPixels(image, concealed, [&](QColor c) { return c == blank; }),
+                 concealed.width() * concealed.height());
+        const auto ink = [](QColor c) { return c != Background; };
+        QVERIFY(countPixels(image, cellRect(0, 0), ink) > 0);
+        QVERIFY(countPixels(image, cellRect(0, 7), ink) > 0);
+    }
+
+    // What the window shows after the cursor blinks off is what a fresh paint shows: no
+    // pixel of the cursor is left behind, at any fraction of a pixel the cells start at.
+    void cursorBlinksOffWhole_data() {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<QByteArray>("text");
+        for (const int size : {13, 15}) {
+            for (const int column : {1, 2, 3, 5, 7}) {
+                QTest::addRow("%d pt, column %d", size, column) << size << QByteArray(column, 'x');
+            }
+            QTest::addRow("%d pt, on a wide character", size) << size << QByteArray("xx中\x1b[2D");
+        }
+    }
+    void cursorBlinksOffWhole() {
+        QFETCH(int, pointSize);
+        QFETCH(QByteArray, text);
+        // The system's monospace font, as the theme picks it where SF Mono is missing.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(pointSize);
+        auto view = makeView(QSize(300, 80), font);
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+        feed(*view, text);
+        const auto showsCursor = [&](const QImage& image) {
+            return countPixels(image, image.rect(), [](QColor c) { return c == CursorColor; }) > 0;
+        };
+        const auto onScreen = [&] {
+            return view->screen()
+                ->grabWindow(view->winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_VERIFY(showsCursor(view->grab().toImage()));
+        QTRY_VERIFY(showsCursor(onScreen()));
+        QTRY_VERIFY_WITH_TIMEOUT(!showsCursor(view->grab().toImage()), 3000);
+        QTest::qWait(50);
+        QCOMPARE(onScreen(), view->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     void floodKeepsTheWindowResponsive() {
