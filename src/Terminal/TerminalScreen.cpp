@@ -28,8 +28,8 @@ void TerminalScreen::clear(const TerminalCell& blank) {
 }
 
 void TerminalScreen::rotate(int top, int bottom, int shift) {
-    std::vector<TerminalLine> moved;
-    moved.reserve(size_t(bottom - top));
+    std::vector<TerminalLine>& moved = scratchLines_;
+    moved.clear();
     for (int row = top; row < bottom; ++row)
         moved.push_back(std::move(lazyLine(row)));
     const int height = bottom - top;
@@ -76,26 +76,23 @@ void TerminalScreen::shiftColumns(int top, int bottom, int left, int right, int 
     const int count = qAbs(shift);
     const int width = right - left;
     const int outside = columns_ - width;
-    if (2 * outside < width) {
+    if (2 * outside < width && count == 1) {
         // Cheaper to move whole rows and put back the cells outside the columns, which stay
-        // where they are with the wrap flags. What the rows owe inside the columns moves along.
-        std::vector<TerminalCell> kept;
-        std::vector<bool> wrapped;
-        kept.reserve(size_t(bottom - top) * size_t(outside));
-        for (int row = top; row < bottom; ++row) {
-            TerminalLine& line = lazyLine(row);
-            line.settleOutside(left, right);
-            kept.insert(kept.end(), line.cells.begin(), line.cells.begin() + left);
-            kept.insert(kept.end(), line.cells.begin() + right, line.cells.end());
-            wrapped.push_back(line.wrapped);
-        }
-        rotate(top, bottom, shift);
-        auto from = kept.cbegin();
-        for (int row = top; row < bottom; ++row) {
-            TerminalLine& line = lazyLine(row);
-            from = std::copy_n(from, left, line.cells.begin());
-            from = std::copy_n(from, outside - left, line.cells.begin() + right);
-            line.wrapped = wrapped[size_t(row - top)];
+        // where they are with the wrap flags. What the rows owe inside the columns moves
+        // along. Row by row, the row leaving is swapped on towards where the blanks come in.
+        const int step = shift > 0 ? 1 : -1;
+        const int first = shift > 0 ? top : bottom - 1;
+        const int last = shift > 0 ? bottom - 1 : top;
+        lazyLine(first).settleOutside(left, right);
+        for (int row = first; row != last; row += step) {
+            TerminalLine& here = lazyLine(row);
+            TerminalLine& next = lazyLine(row + step);
+            next.settleOutside(left, right);
+            std::swap(here, next);
+            std::swap_ranges(here.cells.begin(), here.cells.begin() + left, next.cells.begin());
+            std::swap_ranges(here.cells.begin() + right, here.cells.end(),
+                             next.cells.begin() + right);
+            std::swap(here.wrapped, next.wrapped);
         }
     } else {
         // Row by row, in the order that reads each source before it is overwritten.

@@ -60,4 +60,6 @@ private:
     int top_ = 0;
     // Rows are written out when read, also through a const screen.
     mutable std::vector<TerminalLine> lines_;
+    // Room reused by every scroll of a region, so that none allocates.
+    std::vector<TerminalLine> scratchLines_;
 };
