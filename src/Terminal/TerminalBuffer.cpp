@@ -1,6 +1,7 @@
 #include "TerminalBuffer.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -41,16 +42,16 @@ TerminalRect TerminalBuffer::clip(TerminalRect rect) const {
 
 void TerminalBuffer::repairEdges(const TerminalRect& rect) {
     for (int row = rect.top; row < rect.bottom; ++row) {
-        std::vector<TerminalCell>& cells = line(row).cells;
-        repairWideHalves(cells, rect.left - 1, rect.left + 1);
-        repairWideHalves(cells, rect.right - 1, rect.right + 1);
+        TerminalLine& edged = screen_->lazyLine(row);
+        repairWideHalves(edged, rect.left - 1, rect.left + 1);
+        repairWideHalves(edged, rect.right - 1, rect.right + 1);
     }
 }
 
 void TerminalBuffer::wrote(int row, int first, int end) {
-    TerminalLine& written = line(row);
-    repairWideHalves(written.cells, first - 1, first + 1);
-    repairWideHalves(written.cells, end - 1, end + 1);
+    TerminalLine& written = screen_->lazyLine(row);
+    repairWideHalves(written, first - 1, first + 1);
+    repairWideHalves(written, end - 1, end + 1);
     // Most writes land in a row already marked.
     const qint64 number = lineNumberOfRow(row);
     if (row < damage_.firstRow || row > damage_.lastRow || number < damage_.firstChangedLine ||
@@ -60,7 +61,7 @@ void TerminalBuffer::wrote(int row, int first, int end) {
 
 void TerminalBuffer::setWrapped(int row) {
     if (row >= 0 && row < rows())
-        line(row).wrapped = true;
+        screen_->lazyLine(row).wrapped = true;
     else if (row == -1 && !alternateActive() && scrollback_.size() > 0)
         scrollback_.line(scrollback_.size() - 1).wrapped = true;
 }
@@ -70,11 +71,17 @@ void TerminalBuffer::fill(const TerminalRect& area, const TerminalCell& cell, bo
     if (rect.isEmpty())
         return;
     for (int row = rect.top; row < rect.bottom; ++row) {
-        TerminalLine& filled = line(row);
-        TerminalCell* cells = filled.cells.data();
-        for (int column = rect.left; column < rect.right; ++column) {
-            if (!keepProtected || !(cells[column].attrs & CellAttribute::Protected))
-                cells[column] = cell;
+        TerminalLine& filled = screen_->lazyLine(row);
+        const TerminalCell* same = filled.owedOver(rect.left, rect.right);
+        if (!keepProtected || (same && !(same->attrs & CellAttribute::Protected))) {
+            filled.fill(rect.left, rect.right, cell);
+        } else if (!same) {
+            filled.settle();
+            for (int column = rect.left; column < rect.right; ++column) {
+                TerminalCell& kept = filled.cells[size_t(column)];
+                if (!(kept.attrs & CellAttribute::Protected))
+                    kept = cell;
+            }
         }
         if (rect.right == columns())
             filled.wrapped = false;
@@ -120,17 +127,24 @@ void TerminalBuffer::scrollDown(const TerminalRect& area, int count, const Termi
     }
 }
 
+TerminalCell* TerminalBuffer::cellsFor(int row, int first, int end) {
+    return screen_->lazyLine(row).claim(first, end);
+}
+
+void TerminalBuffer::writeRun(int row, int first, int end, const TerminalCell& cell, int width) {
+    if (width == 2)
+        screen_->lazyLine(row).fillWide(first, end, cell);
+    else
+        screen_->lazyLine(row).fill(first, end, cell);
+    wrote(row, first, end);
+}
+
 void TerminalBuffer::shiftVertically(const TerminalRect& rect, int shift,
                                      const TerminalCell& blank) {
-    // Row by row, in the order that reads each source before it is overwritten.
-    const int count = qAbs(shift);
-    for (int i = 0; i < rect.bottom - rect.top - count; ++i) {
-        const int row = shift > 0 ? rect.top + i : rect.bottom - 1 - i;
-        const TerminalCell* from = line(row + shift).cells.data();
-        std::copy(from + rect.left, from + rect.right, line(row).cells.data() + rect.left);
-    }
-    const int firstBlank = shift > 0 ? rect.bottom - count : rect.top;
-    fill({firstBlank, rect.left, firstBlank + count, rect.right}, blank);
+    if (qAbs(shift) < rect.bottom - rect.top)
+        screen_->shiftColumns(rect.top, rect.bottom, rect.left, rect.right, shift, blank);
+    else
+        fill(rect, blank);
     repairEdges(rect);
     touchRows(rect.top, rect.bottom, true);
 }
@@ -151,7 +165,15 @@ void TerminalBuffer::shiftHorizontally(const TerminalRect& area, int shift,
         return;
     const int width = rect.right - rect.left - count;
     for (int row = rect.top; row < rect.bottom; ++row) {
-        TerminalCell* cells = line(row).cells.data();
+        TerminalLine& shifted = screen_->lazyLine(row);
+        // All blanks coming in, or cells all alike moving: only the blanks are written.
+        if (width == 0 || shifted.owedOver(rect.left, rect.right)) {
+            const int first = shift > 0 ? rect.left + width : rect.left;
+            shifted.fill(first, first + count, blank);
+            continue;
+        }
+        shifted.settle();
+        TerminalCell* cells = shifted.cells.data();
         if (shift > 0) {
             std::copy(cells + rect.left + count, cells + rect.right, cells + rect.left);
             std::fill(cells + rect.left + width, cells + rect.right, blank);
@@ -178,15 +200,29 @@ void TerminalBuffer::copy(const TerminalRect& area, int row, int column) {
         return;
     const int height = source.bottom - source.top;
     const int width = source.right - source.left;
+    // Each source row's cells, or the one cell all of them are as still owed.
     std::vector<TerminalCell> copied;
-    copied.reserve(size_t(height) * size_t(width));
+    std::vector<std::optional<TerminalCell>> alike;
     for (int i = 0; i < height; ++i) {
-        const TerminalCell* from = line(source.top + i).cells.data() + source.left;
-        copied.insert(copied.end(), from, from + width);
+        TerminalLine& from = screen_->lazyLine(source.top + i);
+        if (const TerminalCell* same = from.owedOver(source.left, source.right)) {
+            alike.emplace_back(*same);
+            continue;
+        }
+        alike.emplace_back();
+        from.settle();
+        const auto first = from.cells.begin() + source.left;
+        copied.insert(copied.end(), first, first + width);
     }
+    auto next = copied.cbegin();
     for (int i = 0; i < height; ++i) {
-        TerminalLine& to = line(target.top + i);
-        std::copy_n(copied.begin() + qsizetype(i) * width, width, to.cells.begin() + target.left);
+        TerminalLine& to = screen_->lazyLine(target.top + i);
+        if (alike[size_t(i)]) {
+            to.fill(target.left, target.right, *alike[size_t(i)]);
+        } else {
+            std::copy_n(next, width, to.claim(target.left, target.right) + target.left);
+            next += width;
+        }
     }
     repairEdges(target);
     touchRows(target.top, target.bottom, true);

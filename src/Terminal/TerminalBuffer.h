@@ -58,9 +58,14 @@ public:
         return scrollback_.dropped() + scrollback_.size() + row;
     }
 
+    // The cells of `row`, for the caller to write cells [first, end) and then call wrote().
+    TerminalCell* cellsFor(int row, int first, int end);
     // Cells [first, end) of `row` were written: wide characters they cut are blanked and the
     // row's text is marked changed.
     void wrote(int row, int first, int end);
+    // Cells [first, end) of `row` are written with copies of `cell`, a character `width` (1 or
+    // 2) cells wide; then as wrote().
+    void writeRun(int row, int first, int end, const TerminalCell& cell, int width);
     // `row` goes on in the next one (an automatic wrap). Row -1 is the newest scrollback line.
     void setWrapped(int row);
     // Every cell of `rect` becomes `cell`; with `keepProtected`, protected cells stay.

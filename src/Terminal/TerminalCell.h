@@ -67,23 +67,69 @@ inline bool isBlankCell(const TerminalCell& cell) {
 struct TerminalLine {
     std::vector<TerminalCell> cells;
     bool wrapped = false; // the text goes on in the next line (an automatic wrap, not a newline)
+
+    // Cells [owedFirst, owedEnd) are `owedCell` (or, when `owedWide`, pairs of `owedCell` and
+    // `owedTail`, the halves of a wide character) but not yet written into `cells`: a scroll,
+    // an erase or a fill costs one step per row, and a row's cells are written once, when it
+    // is read. The screen and the scrollback hand out only lines that owe nothing.
+    int owedFirst = 0;
+    int owedEnd = 0;
+    TerminalCell owedCell;
+    TerminalCell owedTail;
+    bool owedWide = false;
+
+    bool owes() const { return owedFirst < owedEnd; }
+    // Writes out what the line owes.
+    void settle();
+    // Writes out what the line owes outside cells [first, end).
+    void settleOutside(int first, int end);
+    const TerminalCell& cellAt(int column) const {
+        if (column < owedFirst || column >= owedEnd)
+            return cells[size_t(column)];
+        return owedWide && (column - owedFirst) % 2 ? owedTail : owedCell;
+    }
+    // The cell every one of [first, end) is as owed, or null when they differ or are written.
+    const TerminalCell* owedOver(int first, int end) const {
+        return first >= owedFirst && end <= owedEnd && first < end && !owedWide ? &owedCell
+                                                                                : nullptr;
+    }
+    // Cells [first, end) become `cell`, owed where that is cheaper than writing them. The cell
+    // is never half of a wide character.
+    void fill(int first, int end, const TerminalCell& cell);
+    // Cells [first, end), an even count, become wide characters `cell`, owed when the line
+    // owes nothing else.
+    void fillWide(int first, int end, const TerminalCell& cell);
+    // The caller overwrites cells [first, end) next: they are taken out of what is owed.
+    TerminalCell* claim(int first, int end);
 };
 
-// Cells [first, end) of `cells` that are half of a wide character whose other half is gone
-// keep their colours and show nothing.
-inline void repairWideHalves(std::vector<TerminalCell>& cells, int first, int end) {
-    const int count = int(cells.size());
+// Cells [first, end) of a row `count` wide, read and changed through `cellAt(column)`, that are
+// half of a wide character whose other half is gone keep their colours and show nothing.
+template <typename CellAt> void repairWideHalves(CellAt&& cellAt, int count, int first, int end) {
     const auto has = [&](int column, quint16 flag) {
-        return column >= 0 && column < count && (cells[size_t(column)].attrs & flag);
+        return column >= 0 && column < count && (cellAt(column).attrs & flag);
     };
     for (int column = qMax(0, first); column < qMin(count, end); ++column) {
-        TerminalCell& cell = cells[size_t(column)];
+        const quint16 attrs = cellAt(column).attrs;
         const bool orphan =
-            ((cell.attrs & CellAttribute::Wide) && !has(column + 1, CellAttribute::WideTail)) ||
-            ((cell.attrs & CellAttribute::WideTail) && !has(column - 1, CellAttribute::Wide));
+            ((attrs & CellAttribute::Wide) && !has(column + 1, CellAttribute::WideTail)) ||
+            ((attrs & CellAttribute::WideTail) && !has(column - 1, CellAttribute::Wide));
         if (orphan) {
+            TerminalCell& cell = cellAt(column);
             cell.ch = 0;
             cell.attrs &= ~(CellAttribute::Wide | CellAttribute::WideTail);
         }
     }
+}
+
+inline void repairWideHalves(std::vector<TerminalCell>& cells, int first, int end) {
+    repairWideHalves([&](int column) -> TerminalCell& { return cells[size_t(column)]; },
+                     int(cells.size()), first, end);
+}
+
+// Cells [first, end) of `line`. Owed cells are never changed: owed wide characters are whole.
+inline void repairWideHalves(TerminalLine& line, int first, int end) {
+    repairWideHalves(
+        [&](int column) -> TerminalCell& { return const_cast<TerminalCell&>(line.cellAt(column)); },
+        int(line.cells.size()), first, end);
 }

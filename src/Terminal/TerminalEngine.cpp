@@ -3,8 +3,6 @@
 #include "Terminal/TerminalCharacterWidth.h"
 #include "Terminal/TerminalEmulator.h"
 
-#include <QScopedValueRollback>
-
 namespace {
 
 // `cell` (the pen with its character) into one cell, or two for a wide character.
@@ -117,7 +115,8 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
         const int right = rightEdge();
         const int start = cursor.column;
         const qsizetype room = right - start;
-        TerminalCell* cells = buffer.line(cursor.row).cells.data() + start;
+        TerminalCell* cells =
+            buffer.cellsFor(cursor.row, start, start + int(qMin(count, room))) + start;
         if (!state.autowrap && count > room) {
             // Without autowrap the last column takes each character in turn: the last stays.
             for (qsizetype i = 0; i < room - 1; ++i) {
@@ -216,7 +215,7 @@ void TerminalEngine::put(char32_t character, int width) {
         buffer.scrollRight({cursor.row, start, cursor.row + 1, right}, width, blank());
     TerminalCell cell = cursor.pen;
     cell.ch = character;
-    placeCharacter(buffer.line(cursor.row).cells.data() + start, cell, width);
+    placeCharacter(buffer.cellsFor(cursor.row, start, start + width) + start, cell, width);
     buffer.wrote(cursor.row, start, start + width);
     state.lastPrinted = character;
     if (start + width == right) {
@@ -301,16 +300,70 @@ void TerminalEngine::repeat(int count, char32_t character) {
 }
 
 void TerminalEngine::overwriteRepeated(int count, char32_t character, int width) {
-    const QScopedValueRollback<bool> overwrite(state.insertMode, false);
-    if (character >= 0x80) {
-        for (int i = 0; i < count; ++i)
-            put(character, width);
-        return;
+    // Each row's share is one run of alike cells, which the buffer need not write cell by cell.
+    TerminalCursor& cursor = state.cursor;
+    TerminalCell cell = cursor.pen;
+    cell.ch = character;
+    state.lastPrinted = character;
+    while (count > 0) {
+        if (cursor.pendingWrap && state.autowrap) {
+            wrap();
+            count -= scrollRepeated(count, cell, width);
+        }
+        const int right = rightEdge();
+        const int start = cursor.column;
+        const int run = qMin(count, (right - start) / width);
+        if (run == 0) {
+            // A wide character that does not fit goes to the next row whole, or not at all.
+            if (!state.autowrap)
+                return;
+            wrap();
+            count -= scrollRepeated(count, cell, width);
+            if (cursor.column + width > rightEdge())
+                --count;
+            continue;
+        }
+        buffer.writeRun(cursor.row, start, start + run * width, cell, width);
+        // Without autowrap the copies beyond the row all land in its last column.
+        count = state.autowrap ? count - run : 0;
+        if (start + run * width == right) {
+            cursor.column = right - 1;
+            cursor.pendingWrap = true;
+        } else {
+            cursor.column = start + run * width;
+        }
     }
-    char run[256];
-    std::fill(std::begin(run), std::end(run), char(character));
-    for (int done = 0; done < count; done += int(sizeof run))
-        writeAscii(run, qMin<qsizetype>(sizeof run, count - done));
+}
+
+int TerminalEngine::scrollRepeated(int count, const TerminalCell& cell, int width) {
+    // Right after a wrap onto the scroll region's last row, each whole row of copies followed
+    // by more scrolls the region by one: the region scrolls once for as many such rows as it
+    // is high, and the rows that came in take the copies.
+    const TerminalCursor& cursor = state.cursor;
+    const int perRow = (state.right - state.left) / width;
+    if (cursor.row != state.bottom - 1 || cursor.column != state.left || perRow == 0 ||
+        count <= perRow)
+        return 0;
+    const bool wholeWidth = state.left == 0 && state.right == buffer.columns();
+    const int height = state.bottom - state.top;
+    const int rows = (count - 1) / perRow;
+    const int end = state.left + perRow * width;
+    for (int done = 0; done < rows;) {
+        const int step = qMin(rows - done, height);
+        // The first row is written before the region moves, so that it scrolls off the top
+        // when the step is the region's whole height.
+        buffer.writeRun(cursor.row, state.left, end, cell, width);
+        if (wholeWidth)
+            buffer.setWrapped(cursor.row);
+        buffer.scrollUp(scrollRegion(), step, blank());
+        for (int row = state.bottom - step; row < state.bottom - 1; ++row) {
+            buffer.writeRun(row, state.left, end, cell, width);
+            if (wholeWidth)
+                buffer.setWrapped(row);
+        }
+        done += step;
+    }
+    return rows * perRow;
 }
 
 void TerminalEngine::execute(char32_t control) {

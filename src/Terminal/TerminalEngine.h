@@ -53,6 +53,8 @@ private:
     void repeat(int count, char32_t character);
     // `count` copies written over what is there, whatever the insert mode.
     void overwriteRepeated(int count, char32_t character, int width);
+    // Copies of `cell` that fill whole rows at the scroll region's bottom, at once; how many.
+    int scrollRepeated(int count, const TerminalCell& cell, int width);
     char32_t translate(char c);
     TerminalCell blank() const;
 

@@ -2,6 +2,7 @@
 
 #include "Terminal/TerminalScrollback.h"
 
+#include <algorithm>
 #include <utility>
 
 TerminalScreen::TerminalScreen(int rows, int columns)
@@ -11,14 +12,30 @@ TerminalScreen::TerminalScreen(int rows, int columns)
     clear(TerminalCell());
 }
 
-void TerminalScreen::blankLine(TerminalLine& line, int columns, const TerminalCell& blank) {
-    line.cells.assign(size_t(columns), blank);
+void TerminalScreen::blankLine(TerminalLine& line, const TerminalCell& blank) const {
+    // Storage handed back by the scrollback may be of another width, or none yet.
+    if (line.cells.size() != size_t(columns_)) {
+        line.cells.resize(size_t(columns_));
+        line.owedFirst = line.owedEnd = 0;
+    }
+    line.fill(0, columns_, blank);
     line.wrapped = false;
 }
 
 void TerminalScreen::clear(const TerminalCell& blank) {
     for (TerminalLine& line : lines_)
-        blankLine(line, columns_, blank);
+        blankLine(line, blank);
+}
+
+void TerminalScreen::rotate(int top, int bottom, int shift) {
+    std::vector<TerminalLine>& moved = scratchLines_;
+    moved.clear();
+    for (int row = top; row < bottom; ++row)
+        moved.push_back(std::move(lazyLine(row)));
+    const int height = bottom - top;
+    const int start = ((shift % height) + height) % height;
+    for (int i = 0; i < height; ++i)
+        lazyLine(top + i) = std::move(moved[size_t((start + i) % height)]);
 }
 
 void TerminalScreen::scrollUp(int top, int bottom, int count, const TerminalCell& blank,
@@ -28,24 +45,16 @@ void TerminalScreen::scrollUp(int top, int bottom, int count, const TerminalCell
     count = qMin(count, bottom - top);
     if (count <= 0)
         return;
-    if (top == 0 && bottom == rows_) {
-        for (int i = 0; i < count; ++i) {
-            TerminalLine& leaving = line(0);
-            if (scrollback)
-                scrollback->push(leaving);
-            blankLine(leaving, columns_, blank);
-            top_ = slot(1);
-        }
-        return;
-    }
     if (scrollback && top == 0) {
         for (int row = 0; row < count; ++row)
-            scrollback->push(line(row));
+            scrollback->push(lazyLine(row));
     }
-    for (int row = top; row < bottom - count; ++row)
-        std::swap(line(row), line(row + count));
+    if (top == 0 && bottom == rows_)
+        top_ = slot(count);
+    else
+        rotate(top, bottom, count);
     for (int row = bottom - count; row < bottom; ++row)
-        blankLine(line(row), columns_, blank);
+        blankLine(lazyLine(row), blank);
 }
 
 void TerminalScreen::scrollDown(int top, int bottom, int count, const TerminalCell& blank) {
@@ -54,17 +63,55 @@ void TerminalScreen::scrollDown(int top, int bottom, int count, const TerminalCe
     count = qMin(count, bottom - top);
     if (count <= 0)
         return;
-    if (top == 0 && bottom == rows_) {
-        for (int i = 0; i < count; ++i) {
-            top_ = slot(rows_ - 1);
-            blankLine(line(0), columns_, blank);
-        }
-        return;
-    }
-    for (int row = bottom - 1; row >= top + count; --row)
-        std::swap(line(row), line(row - count));
+    if (top == 0 && bottom == rows_)
+        top_ = slot(rows_ - count);
+    else
+        rotate(top, bottom, -count);
     for (int row = top; row < top + count; ++row)
-        blankLine(line(row), columns_, blank);
+        blankLine(lazyLine(row), blank);
+}
+
+void TerminalScreen::shiftColumns(int top, int bottom, int left, int right, int shift,
+                                  const TerminalCell& blank) {
+    const int count = qAbs(shift);
+    const int width = right - left;
+    const int outside = columns_ - width;
+    if (2 * outside < width && count == 1) {
+        // Cheaper to move whole rows and put back the cells outside the columns, which stay
+        // where they are with the wrap flags. What the rows owe inside the columns moves
+        // along. Row by row, the row leaving is swapped on towards where the blanks come in.
+        const int step = shift > 0 ? 1 : -1;
+        const int first = shift > 0 ? top : bottom - 1;
+        const int last = shift > 0 ? bottom - 1 : top;
+        lazyLine(first).settleOutside(left, right);
+        for (int row = first; row != last; row += step) {
+            TerminalLine& here = lazyLine(row);
+            TerminalLine& next = lazyLine(row + step);
+            next.settleOutside(left, right);
+            std::swap(here, next);
+            std::swap_ranges(here.cells.begin(), here.cells.begin() + left, next.cells.begin());
+            std::swap_ranges(here.cells.begin() + right, here.cells.end(),
+                             next.cells.begin() + right);
+            std::swap(here.wrapped, next.wrapped);
+        }
+    } else {
+        // Row by row, in the order that reads each source before it is overwritten.
+        for (int i = 0; i < bottom - top - count; ++i) {
+            const int row = shift > 0 ? top + i : bottom - 1 - i;
+            TerminalLine& to = lazyLine(row);
+            TerminalLine& from = lazyLine(row + shift);
+            if (const TerminalCell* same = from.owedOver(left, right)) {
+                to.fill(left, right, *same);
+            } else {
+                from.settle();
+                std::copy(from.cells.begin() + left, from.cells.begin() + right,
+                          to.claim(left, right) + left);
+            }
+        }
+    }
+    const int firstBlank = shift > 0 ? bottom - count : top;
+    for (int row = firstBlank; row < firstBlank + count; ++row)
+        lazyLine(row).fill(left, right, blank);
 }
 
 std::vector<TerminalLine> TerminalScreen::takeLines() {
@@ -83,6 +130,7 @@ void TerminalScreen::setLines(int rows, int columns, std::vector<TerminalLine> l
     lines.resize(size_t(rows_));
     lines_ = std::move(lines);
     for (TerminalLine& line : lines_) {
+        line.settle();
         if (line.cells.size() != size_t(columns_)) {
             const bool empty = line.cells.empty();
             line.cells.resize(size_t(columns_), blank);

@@ -15,12 +15,13 @@ public:
     int capacity() const { return capacity_; }
     int size() const { return size_; }
     // 0 is the oldest line.
-    const TerminalLine& line(int index) const { return lines_[slot(index)]; }
-    TerminalLine& line(int index) { return lines_[slot(index)]; }
+    const TerminalLine& line(int index) const { return settled(index); }
+    TerminalLine& line(int index) { return settled(index); }
     // How many lines have been dropped off the old end since the start.
     qint64 dropped() const { return dropped_; }
 
-    // Takes over `line` as the newest line; `line` is left with storage to reuse.
+    // Takes over `line` as the newest line, with the cells it still owes; `line` is left with
+    // storage to reuse.
     void push(TerminalLine& line);
     // Removes every line; the next pushed line counts on from the dropped ones.
     void clear();
@@ -32,9 +33,15 @@ private:
         const int s = start_ + index;
         return s >= capacity_ ? s - capacity_ : s;
     }
+    TerminalLine& settled(int index) const {
+        TerminalLine& line = lines_[size_t(slot(index))];
+        line.settle();
+        return line;
+    }
 
     int capacity_;
-    std::vector<TerminalLine> lines_;
+    // Lines are written out when read, also through a const scrollback.
+    mutable std::vector<TerminalLine> lines_;
     int start_ = 0;
     int size_ = 0;
     qint64 dropped_ = 0;

@@ -7,6 +7,7 @@
 #include "Terminal/TerminalEmulator.h"
 
 #include <QList>
+#include <QMap>
 
 namespace {
 
@@ -17,6 +18,7 @@ struct Step {
     int columns = 0;
 };
 using Script = QList<Step>;
+using Rows = QMap<int, QString>;
 
 Step feed(const QByteArray& bytes) {
     return {bytes};
@@ -220,6 +222,93 @@ private Q_SLOTS:
         QCOMPARE(pieces.lineCount(), whole.lineCount());
         for (int i = 0; i < whole.lineCount(); ++i)
             QCOMPARE(pieces.lineText(i), whole.lineText(i));
+    }
+
+    // Operations that change a whole region at once, on a screen of numbered rows: what they
+    // leave is what the same steps one by one would.
+    void bulkOperationsLeaveTheScreenExpected_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Rows>("rows"); // screen rows checked, by number
+
+        const QByteArray margins = "\x1b[?69h\x1b[2s\x1b[24;2H";
+        const QString full = QString(80, QLatin1Char('x'));
+        QTest::newRow("REP inside left and right margins fills them and scrolls the rest")
+            << margins + QByteArray("x\x1b[65535b").repeated(3)
+            << Rows{{0, "r" + full.mid(1)}, {23, "r" + QString(56, QLatin1Char('x'))}};
+        QTest::newRow("REP of a wide character fills whole rows")
+            << QByteArray("\x1b[H\x1b[2J\xe4\xb8\xad\x1b[65535b")
+            << Rows{{0, QString(40, QChar(0x4E2D))}, {23, QString(16, QChar(0x4E2D))}};
+        QTest::newRow("REP in insert mode fills whole rows")
+            << QByteArray("\x1b[H\x1b[4hx\x1b[65535b") << Rows{{0, full}, {23, full.left(16)}};
+        QTest::newRow("line feeds inside left and right margins keep the column outside")
+            << margins + QByteArray("\n").repeated(5)
+            << Rows{{0, "row 05"}, {18, "row 23"}, {19, "r"}, {23, "r"}};
+        QTest::newRow("line feeds inside narrow margins in the middle")
+            << QByteArray("\x1b[?69h\x1b[3;4s\x1b[24;3H\n\n")
+            << Rows{{0, "row 00"}, {21, "row 21"}, {22, "ro  22"}, {23, "ro  23"}};
+        QTest::newRow("reverse index inside left and right margins")
+            << QByteArray("\x1b[?69h\x1b[2s\x1b[1;2H\x1bM\x1bM")
+            << Rows{{0, "r"}, {1, "r"}, {2, "row 00"}, {23, "row 21"}};
+        QTest::newRow("text and line feeds inside margins")
+            << margins + QByteArray("abc\r\n").repeated(30)
+            << Rows{{0, "rabc"}, {22, "rabc"}, {23, "r"}};
+        QTest::newRow("screen alignment, then an erase, then text")
+            << QByteArray("\x1b#8\x1b[2J\x1b#8\x1b[5;5Hx\x1b[2J\x1b#8\x1b[3;3Hy")
+            << Rows{{0, QString(80, QLatin1Char('E'))},
+                    {2, "EEy" + QString(77, QLatin1Char('E'))},
+                    {4, QString(80, QLatin1Char('E'))}};
+        QTest::newRow("full resets, then text") << QByteArray("text\x1b"
+                                                              "c")
+                                                           .repeated(50) +
+                                                       "ok"
+                                                << Rows{{0, "ok"}, {1, ""}, {23, ""}};
+        QTest::newRow("lines inserted and deleted beyond the region")
+            << QByteArray("\x1b[5;1H\x1b[65535L\x1b[3;1H\x1b[1M")
+            << Rows{{0, "row 00"}, {1, "row 01"}, {2, "row 03"}, {3, ""}, {23, ""}};
+        QTest::newRow("scrolls up and down beyond the region")
+            << QByteArray("\x1b[3;6r\x1b[65535S\x1b[r\x1b[10;12r\x1b[65535T\x1b[r")
+            << Rows{{1, "row 01"}, {2, ""}, {5, ""}, {6, "row 06"}, {9, ""}, {12, "row 12"}};
+        QTest::newRow("columns shifted and inserted beyond the region")
+            << QByteArray("\x1b[1;3r\x1b[?69h\x1b[3;5s\x1b[1;3H\x1b[65535 @\x1b[?69l\x1b[r"
+                          "\x1b[5;24r\x1b[5;3H\x1b[65535'}")
+            << Rows{{0, "ro   0"}, {2, "ro   2"}, {3, "row 03"}, {4, "ro"}, {23, "ro"}};
+        QTest::newRow("screens flipped keep the main screen")
+            << QByteArray("\x1b[?1047h\x1b[?1047l").repeated(100)
+            << Rows{{0, "row 00"}, {23, "row 23"}};
+        QTest::newRow("the whole screen copied one row and column on")
+            << QByteArray("\x1b[1;1;24;80;1;2;2;1$v")
+            << Rows{{0, "row 00"}, {1, "rrow 00"}, {23, "rrow 22"}};
+    }
+
+    void bulkOperationsLeaveTheScreenExpected() {
+        QFETCH(QByteArray, input);
+        QFETCH(Rows, rows);
+        TerminalEmulator emulator(24, 80);
+        for (int row = 0; row < 24; ++row)
+            emulator.feed(QStringLiteral("\x1b[%1;1Hrow %2")
+                              .arg(row + 1)
+                              .arg(row, 2, 10, QLatin1Char('0'))
+                              .toLatin1());
+        emulator.feed(input);
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+            QCOMPARE(screenRow(emulator, row.key()), row.value());
+        checkUsable(emulator);
+    }
+
+    void scrollingKeepsTheScrollbackInOrder() {
+        // Rows scrolled off with cells still owed, then erased and scrolled again.
+        TerminalEmulator emulator(24, 80);
+        QByteArray lines;
+        for (int i = 1; i <= 1000; ++i)
+            lines += QByteArray::number(i) + "\r\n";
+        lines += "\x1b[2J\x1b[24;1H\x1b"
+                 "D\x1b[3S";
+        emulator.feed(lines);
+        QCOMPARE(emulator.scrollbackCount(), 500);
+        QCOMPARE(emulator.lineText(0), QStringLiteral("482"));
+        QCOMPARE(emulator.lineText(495), QStringLiteral("977"));
+        QCOMPARE(emulator.lineText(496), QStringLiteral(""));
+        checkUsable(emulator);
     }
 
     void survivesOnTinyScreens_data() {
