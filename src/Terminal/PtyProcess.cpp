@@ -29,6 +29,10 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 // get their turn.
 constexpr qsizetype ReadBudgetBytes = 512 * 1024;
 constexpr qint64 ReadBudgetMs = 4;
+// Output is handed on in slices this small and the budget checked between them: a few bytes
+// can cost the emulator much (each one a sequence that rewrites the whole screen), so a whole
+// read could hold the event loop far longer than the budget.
+constexpr qsizetype SliceBytes = 1024;
 constexpr qint64 DrainMs = 500;
 // The echo of typed input comes soon after it: within this much output, or under a flood, where
 // it comes behind what the terminal and the reader already hold and what the program wrote
@@ -84,6 +88,9 @@ struct PtyProcess::Private {
     int master = -1;
     std::unique_ptr<PtyReader> reader;
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
+    // The block read being handed on, from blockAt on.
+    QByteArray block;
+    qsizetype blockAt = 0;
     QSocketNotifier* writeNotifier = nullptr;
     // Input not yet taken by the child: pending from pendingStart on. Written bytes are cut
     // off the front only now and then, so a huge paste costs no copy per write.
@@ -120,16 +127,24 @@ void PtyProcess::Private::deliver() {
             deliverTimer->start();
             return;
         }
-        const QByteArray block = reader->take();
-        if (block.isEmpty())
-            return;
-        total += block.size();
-        delivered += quint64(block.size());
-        Q_EMIT q->outputReceived(block);
+        if (blockAt == block.size()) {
+            block = reader->take();
+            blockAt = 0;
+            if (block.isEmpty())
+                return;
+        }
+        // A copy of the block's handle: a receiver may start another child meanwhile.
+        const QByteArray held = block;
+        const QByteArrayView slice =
+            QByteArrayView(held).sliced(blockAt, qMin(SliceBytes, held.size() - blockAt));
+        blockAt += slice.size();
+        total += slice.size();
+        delivered += quint64(slice.size());
+        Q_EMIT q->outputReceived(slice);
         if (!alive)
             return;
         if (inputMark && delivered > *inputMark) {
-            if (delivered - quint64(block.size()) >= *inputMark + EchoWindowBytes &&
+            if (delivered - quint64(slice.size()) >= *inputMark + EchoWindowBytes &&
                 sinceInput.elapsed() > EchoWindowMs) {
                 inputMark.reset();
                 continue;
@@ -180,6 +195,13 @@ bool PtyProcess::Private::drain() {
         std::unique_ptr<PtyReader> stopped = std::move(reader);
         stopped->stop();
         deliverTimer->stop();
+        const QByteArray rest =
+            std::exchange(block, QByteArray()).sliced(std::exchange(blockAt, 0));
+        if (!rest.isEmpty()) {
+            Q_EMIT q->outputReceived(rest);
+            if (!alive)
+                return false;
+        }
         for (QByteArray block = stopped->take(); !block.isEmpty(); block = stopped->take()) {
             Q_EMIT q->outputReceived(block);
             if (!alive)
@@ -226,6 +248,8 @@ void PtyProcess::Private::childExited() {
 
 void PtyProcess::Private::closeMaster() {
     reader.reset();
+    block.clear();
+    blockAt = 0;
     delete deliverTimer;
     deliverTimer = nullptr;
     delete writeNotifier;

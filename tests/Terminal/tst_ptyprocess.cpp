@@ -3,6 +3,7 @@
 #include "Terminal/ChildReaper.h"
 #include "Terminal/PtyProcess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void terminateHangsUpAChildThatIgnoresSigterm();
     void terminateWithoutChildDoesNothing();
     void eventLoopTurnsUnderFlood();
+    void eventLoopTurnsWithinOneRead();
     void startRefusedWhileRunning();
     void restartAfterFinish();
     void signalsResetInChild();
@@ -441,6 +443,33 @@ void PtyProcessTest::eventLoopTurnsUnderFlood() {
     run.process->terminate();
     QVERIFY(run.waitForFinish());
     QCOMPARE(run.exitStatus, std::optional<int>());
+}
+
+void PtyProcessTest::eventLoopTurnsWithinOneRead() {
+    // Output that costs its receiver much per byte, as when each few bytes rewrite a large
+    // screen: other work gets its turn after a small part of each read, not a whole one.
+    Run run;
+    qsizetype sinceTurn = 0;
+    qsizetype mostBetweenTurns = 0;
+    QObject::connect(run.process.get(), &PtyProcess::outputReceived, run.process.get(),
+                     [&](QByteArrayView data) {
+                         QElapsedTimer cost;
+                         cost.start();
+                         while (cost.nsecsElapsed() < data.size() * 4000)
+                             ;
+                         sinceTurn += data.size();
+                         mostBetweenTurns = qMax(mostBetweenTurns, sinceTurn);
+                     });
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { sinceTurn = 0; });
+    turns.start();
+    QVERIFY(
+        run.startScript(QStringLiteral("head -c 400000 /dev/zero | tr '\\0' x; exec sleep 100")));
+    QVERIFY(QTest::qWaitFor([&] { return run.output.size() >= 400000; }, 20000));
+    QVERIFY2(mostBetweenTurns <= 16 * 1024, QByteArray::number(mostBetweenTurns));
+    run.process->terminate();
+    QVERIFY(run.waitForFinish());
 }
 
 void PtyProcessTest::startRefusedWhileRunning() {
