@@ -41,15 +41,17 @@ inline void checkLine(const TerminalLine& line, int columns) {
     }
 }
 
-// The screen after each step, the scrollback too at the end.
-inline void readBack(TerminalEmulator& emulator, bool withScrollback) {
+// The screen's cells after each step; at the end the scrollback's too, and every line's text
+// (which costs an allocation per cell, too much for each step).
+inline void readBack(TerminalEmulator& emulator, bool atEnd) {
     check(emulator.cursorRow() >= 0 && emulator.cursorRow() < emulator.rows(), "cursor row");
     check(emulator.cursorColumn() >= 0 && emulator.cursorColumn() < emulator.columns(),
           "cursor column");
     check(emulator.scrollbackCount() <= TerminalEmulator::scrollbackLimit, "scrollback limit");
-    for (int i = withScrollback ? 0 : emulator.scrollbackCount(); i < emulator.lineCount(); ++i) {
+    for (int i = atEnd ? 0 : emulator.scrollbackCount(); i < emulator.lineCount(); ++i) {
         checkLine(emulator.line(i), emulator.columns());
-        emulator.lineText(i);
+        if (atEnd)
+            emulator.lineText(i);
     }
     emulator.title();
     const TerminalDamage damage = emulator.takeDamage();

@@ -7,6 +7,8 @@
 // so doing it for every input would keep the fuzzer to a few inputs a second.
 #include "EmulatorChecks.h"
 
+#include <optional>
+
 namespace {
 
 using fuzz::check;
@@ -42,13 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
     const bool split = comparesSplitFeeding(input);
     TerminalEmulator emulator(24, 80);
-    TerminalEmulator pieces(24, 80);
+    std::optional<TerminalEmulator> pieces;
     QByteArray answers;
     QByteArray piecesAnswers;
     QObject::connect(&emulator, &TerminalEmulator::answer,
                      [&](const QByteArray& bytes) { answers += bytes; });
-    QObject::connect(&pieces, &TerminalEmulator::answer,
-                     [&](const QByteArray& bytes) { piecesAnswers += bytes; });
+    if (split) {
+        pieces.emplace(24, 80);
+        QObject::connect(&*pieces, &TerminalEmulator::answer,
+                         [&](const QByteArray& bytes) { piecesAnswers += bytes; });
+    }
 
     int resizes = 0;
     while (!input.isEmpty()) {
@@ -57,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const int rows = sideFromByte(uchar(input[1]), 64, 300);
                 const int columns = sideFromByte(uchar(input[2]), 160, 500);
                 emulator.resize(rows, columns);
-                if (split)
-                    pieces.resize(rows, columns);
+                if (pieces)
+                    pieces->resize(rows, columns);
                 readBack(emulator, false);
             }
             input = input.sliced(3);
@@ -68,14 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (end < 0)
             end = input.size();
         emulator.feed(input.first(end));
-        for (qsizetype i = 0; split && i < end; ++i)
-            pieces.feed(input.sliced(i, 1));
+        for (qsizetype i = 0; pieces && i < end; ++i)
+            pieces->feed(input.sliced(i, 1));
         readBack(emulator, false);
         input = input.sliced(end);
     }
     readBack(emulator, true);
-    if (split) {
-        checkSame(emulator, pieces);
+    if (pieces) {
+        checkSame(emulator, *pieces);
         check(answers == piecesAnswers, "same answers whatever the split");
     }
     return 0;
