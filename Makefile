@@ -39,7 +39,7 @@ fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DKELVO_FUZZ=ON -DKELVO_WERROR=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_terminal_parser fuzz_terminal_engine
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_terminal_parser fuzz_terminal_engine fuzz_terminal
 	@bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 run: build-app

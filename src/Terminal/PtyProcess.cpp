@@ -29,7 +29,15 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 // get their turn.
 constexpr qsizetype ReadBudgetBytes = 512 * 1024;
 constexpr qint64 ReadBudgetMs = 4;
-constexpr qint64 DrainMs = 500;
+// Output is handed on in slices this small and the budget checked between them: a few bytes
+// can cost the emulator much (each one a sequence that rewrites the whole screen), so a whole
+// read could hold the event loop far longer than the budget.
+constexpr qsizetype SliceBytes = 256;
+// After the child ended, the terminal is read until it stays empty for 10 ms; a process left
+// behind that holds it open and goes on writing is read for at most this much of waiting, or
+// this many bytes.
+constexpr qint64 DrainWaitMs = 500;
+constexpr qsizetype DrainBytes = 1024 * 1024;
 // The echo of typed input comes soon after it: within this much output, or under a flood, where
 // it comes behind what the terminal and the reader already hold and what the program wrote
 // until it read the key, within this long.
@@ -104,6 +112,14 @@ struct PtyProcess::Private {
     QString executable;
     std::unique_ptr<PtyReader> reader;
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
+    // The block read being handed on, from blockAt on.
+    QByteArray block;
+    qsizetype blockAt = 0;
+    // The child has ended: its output is handed on, over as many turns as it takes, before
+    // the report.
+    bool ending = false;
+    qint64 drainWaitedMs = 0;
+    qsizetype drained = 0;
     QSocketNotifier* writeNotifier = nullptr;
     // Input not yet taken by the child: pending from pendingStart on. Written bytes are cut
     // off the front only now and then, so a huge paste costs no copy per write.
@@ -113,7 +129,6 @@ struct PtyProcess::Private {
     std::optional<quint64> inputMark; // bytes read when typed input was last written
     QElapsedTimer sinceInput;
     std::unique_ptr<ChildWatch> watch;
-    QByteArray buffer = QByteArray(ReadChunk, Qt::Uninitialized);
 
     void deliver();
     void queueInput(QByteArrayView bytes);
@@ -124,9 +139,11 @@ struct PtyProcess::Private {
         pendingStart = 0;
     }
     void childExited();
-    // Reads what the child already wrote, until none is left or the time is up. False when
-    // a receiver deleted the object.
-    bool drain();
+    // The next block to hand on: what the reader holds; once the child has ended, what is
+    // left in the terminal. Empty when none is waiting (for now).
+    QByteArray nextBlock();
+    // The child is reaped and reported, after all of its output.
+    void finish();
     void closeMaster();
 };
 
@@ -140,16 +157,27 @@ void PtyProcess::Private::deliver() {
             deliverTimer->start();
             return;
         }
-        const QByteArray block = reader->take();
-        if (block.isEmpty())
-            return;
-        total += block.size();
-        delivered += quint64(block.size());
-        Q_EMIT q->outputReceived(block);
+        if (blockAt == block.size()) {
+            block = nextBlock();
+            blockAt = 0;
+            if (block.isEmpty()) {
+                if (ending)
+                    finish();
+                return;
+            }
+        }
+        // A copy of the block's handle: a receiver may start another child meanwhile.
+        const QByteArray held = block;
+        const QByteArrayView slice =
+            QByteArrayView(held).sliced(blockAt, qMin(SliceBytes, held.size() - blockAt));
+        blockAt += slice.size();
+        total += slice.size();
+        delivered += quint64(slice.size());
+        Q_EMIT q->outputReceived(slice);
         if (!alive)
             return;
         if (inputMark && delivered > *inputMark) {
-            if (delivered - quint64(block.size()) >= *inputMark + EchoWindowBytes &&
+            if (delivered - quint64(slice.size()) >= *inputMark + EchoWindowBytes &&
                 sinceInput.elapsed() > EchoWindowMs) {
                 inputMark.reset();
                 continue;
@@ -191,49 +219,48 @@ void PtyProcess::Private::writePending() {
     writeNotifier->setEnabled(pendingSize() > 0);
 }
 
-bool PtyProcess::Private::drain() {
-    QPointer<PtyProcess> alive(q);
-    QElapsedTimer clock;
-    clock.start();
-    // What the reader thread holds came first; the thread stops before reading here.
-    if (reader) {
-        std::unique_ptr<PtyReader> stopped = std::move(reader);
-        stopped->stop();
-        deliverTimer->stop();
-        for (QByteArray block = stopped->take(); !block.isEmpty(); block = stopped->take()) {
-            Q_EMIT q->outputReceived(block);
-            if (!alive)
-                return false;
-        }
-    }
-    while (clock.elapsed() < DrainMs) {
-        const ssize_t n = ::read(master, buffer.data(), buffer.size());
+QByteArray PtyProcess::Private::nextBlock() {
+    if (QByteArray taken = reader->take(); !taken.isEmpty() || !ending)
+        return taken;
+    QByteArray read(ReadChunk, Qt::Uninitialized);
+    while (drained < DrainBytes) {
+        const ssize_t n = ::read(master, read.data(), size_t(read.size()));
         if (n > 0) {
-            Q_EMIT q->outputReceived(QByteArrayView(buffer.constData(), n));
-            if (!alive)
-                return false;
-            continue;
+            drained += n;
+            read.truncate(n);
+            return read;
         }
         if (n == -1 && errno == EINTR)
             continue;
         if (n == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A process left behind may still hold the slave open; give bytes already in
-            // the kernel's hands a brief moment to arrive.
+            // Give bytes already in the kernel's hands a brief moment to arrive.
             pollfd pfd{master, POLLIN, 0};
-            const int wait = int(qMin<qint64>(10, DrainMs - clock.elapsed()));
-            if (wait > 0 && ::poll(&pfd, 1, wait) > 0)
+            const int wait = int(qMin<qint64>(10, DrainWaitMs - drainWaitedMs));
+            QElapsedTimer waited;
+            waited.start();
+            const bool more = wait > 0 && ::poll(&pfd, 1, wait) > 0;
+            drainWaitedMs += waited.elapsed();
+            if (more)
                 continue;
         }
         break;
     }
-    return true;
+    return {};
 }
 
 void PtyProcess::Private::childExited() {
-    if (pid <= 0)
+    if (pid <= 0 || ending)
         return;
-    if (!drain())
-        return;
+    // What the reader thread holds came first; the thread stops before the rest is read here.
+    ending = true;
+    drainWaitedMs = 0;
+    drained = 0;
+    reader->stop();
+    deliverTimer->stop();
+    deliver();
+}
+
+void PtyProcess::Private::finish() {
     if (const std::optional<int> code = execError(execReport)) {
         QPointer<PtyProcess> alive(q);
         Q_EMIT q->execFailed(executable, qt_error_string(*code));
@@ -253,6 +280,9 @@ void PtyProcess::Private::childExited() {
 
 void PtyProcess::Private::closeMaster() {
     reader.reset();
+    block.clear();
+    blockAt = 0;
+    ending = false;
     delete deliverTimer;
     deliverTimer = nullptr;
     delete writeNotifier;

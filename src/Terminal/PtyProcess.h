@@ -68,7 +68,9 @@ Q_SIGNALS:
     // given and the system's reason. Comes right before that child's finished().
     void execFailed(const QString& executable, const QString& reason);
     // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
-    // ended it. Output already received is delivered first (for at most 0.5 s).
+    // ended it. Its output is delivered first, over as many turns of the event loop as that
+    // takes; of a process left behind that keeps the terminal open, at most 1 MiB or 0.5 s
+    // of waiting for more.
     void finished(std::optional<int> exitStatus);
 
 private:

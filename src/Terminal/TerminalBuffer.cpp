@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int maxClusters = 1 << 16;
 constexpr size_t maxClusterLength = 16;
 constexpr int maxLinks = 0xFFFF;
 // The addresses of links take at most this many UTF-16 units (8 MiB).
@@ -245,12 +244,35 @@ char32_t TerminalBuffer::combine(char32_t ch, char32_t mark) {
     text += mark;
     if (const auto found = clusterIds_.find(text); found != clusterIds_.end())
         return TerminalCell::ClusterBit | found->second;
-    if (int(clusters_.size()) >= maxClusters)
-        return ch;
-    const auto id = quint32(clusters_.size());
-    clusters_.push_back(text);
+    if (freeClusters_.empty() && clusters_.size() >= clusterRoom_)
+        sweepClusters();
+    quint32 id;
+    if (freeClusters_.empty()) {
+        id = quint32(clusters_.size());
+        clusters_.push_back(text);
+    } else {
+        id = freeClusters_.back();
+        freeClusters_.pop_back();
+        clusters_[id] = text;
+    }
     clusterIds_.emplace(std::move(text), id);
     return TerminalCell::ClusterBit | id;
+}
+
+void TerminalBuffer::sweepClusters() {
+    std::vector<bool> used(clusters_.size(), false);
+    forEachCell([&](const TerminalCell& cell) {
+        if (cell.ch & TerminalCell::ClusterBit)
+            used[cell.ch & ~TerminalCell::ClusterBit] = true;
+    });
+    for (size_t id = 0; id < clusters_.size(); ++id) {
+        if (used[id])
+            continue;
+        clusterIds_.erase(clusters_[id]);
+        clusters_[id] = std::u32string();
+        freeClusters_.push_back(quint32(id));
+    }
+    clusterRoom_ = clusters_.size() - freeClusters_.size() + clusterSweepInterval;
 }
 
 QString TerminalBuffer::text(char32_t ch) const {

@@ -84,7 +84,8 @@ public:
     void clearScrollback();
 
     // A cell's character `ch` with `mark` (a combining character) added; `ch` itself when
-    // the table of such characters is full or the character too long.
+    // the character is too long. Such characters no longer on any cell give their numbers
+    // back, found by a walk over the whole buffer at most once per so many new ones.
     char32_t combine(char32_t ch, char32_t mark);
     // The text of a cell's character, empty for none.
     QString text(char32_t ch) const;
@@ -105,6 +106,10 @@ public:
     TerminalDamage takeDamage();
 
 private:
+    // A sweep for characters no longer on any cell walks the whole buffer, so it comes only
+    // after this many new characters since the last one.
+    static constexpr size_t clusterSweepInterval = 1 << 16;
+
     TerminalRect clip(TerminalRect rect) const;
     // Both vertical edges of `rect`, in each of its rows.
     void repairEdges(const TerminalRect& rect);
@@ -113,6 +118,7 @@ private:
     void shiftHorizontally(const TerminalRect& rect, int shift, const TerminalCell& blank);
     template <typename F> void forEachCell(F&& f);
     void sweepLinks(std::initializer_list<TerminalCell*> pens);
+    void sweepClusters();
 
     TerminalScreen primary_;
     TerminalScreen alternate_;
@@ -122,6 +128,8 @@ private:
 
     std::vector<std::u32string> clusters_;
     std::unordered_map<std::u32string, quint32> clusterIds_;
+    std::vector<quint32> freeClusters_;
+    size_t clusterRoom_ = clusterSweepInterval; // the table's size that calls for a sweep
     std::vector<QString> links_{QString()};
     QHash<QString, quint16> linkIds_;
     qsizetype linkText_ = 0;   // the length of every address kept

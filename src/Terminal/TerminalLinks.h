@@ -1,5 +1,6 @@
 // Links in the terminal's text: explicit hyperlinks (OSC 8) and web addresses in the text,
-// also where a wrap carries them over into the next row.
+// also where a wrap carries them over into the next row. An address ends after 4096 cells at
+// most, so looking for one costs the same however long the line.
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 #include "Terminal/ChildReaper.h"
 #include "Terminal/PtyProcess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -132,6 +133,8 @@ private Q_SLOTS:
     void terminateHangsUpAChildThatIgnoresSigterm();
     void terminateWithoutChildDoesNothing();
     void eventLoopTurnsUnderFlood();
+    void eventLoopTurnsWithinOneRead_data();
+    void eventLoopTurnsWithinOneRead();
     void startRefusedWhileRunning();
     void restartAfterFinish();
     void signalsResetInChild();
@@ -472,6 +475,42 @@ void PtyProcessTest::eventLoopTurnsUnderFlood() {
     run.process->terminate();
     QVERIFY(run.waitForFinish());
     QCOMPARE(run.exitStatus, std::optional<int>());
+}
+
+void PtyProcessTest::eventLoopTurnsWithinOneRead_data() {
+    QTest::addColumn<bool>("exits");
+    QTest::newRow("while the program runs") << false;
+    QTest::newRow("after the program ended, before its end is reported") << true;
+}
+
+void PtyProcessTest::eventLoopTurnsWithinOneRead() {
+    // Output that costs its receiver much per byte, as when each few bytes rewrite a large
+    // screen: other work gets its turn after a small part of each read, not a whole one.
+    QFETCH(bool, exits);
+    Run run;
+    qsizetype sinceTurn = 0;
+    qsizetype mostBetweenTurns = 0;
+    QObject::connect(run.process.get(), &PtyProcess::outputReceived, run.process.get(),
+                     [&](QByteArrayView data) {
+                         QElapsedTimer cost;
+                         cost.start();
+                         while (cost.nsecsElapsed() < data.size() * 4000)
+                             ;
+                         sinceTurn += data.size();
+                         mostBetweenTurns = qMax(mostBetweenTurns, sinceTurn);
+                     });
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { sinceTurn = 0; });
+    turns.start();
+    const QString end = exits ? QStringLiteral("exit 0") : QStringLiteral("exec sleep 100");
+    QVERIFY(run.startScript(QStringLiteral("head -c 400000 /dev/zero | tr '\\0' x; ") + end));
+    QVERIFY(QTest::qWaitFor([&] { return run.output.size() >= 400000; }, 20000));
+    if (!exits)
+        run.process->terminate();
+    QVERIFY(run.waitForFinish());
+    QVERIFY2(mostBetweenTurns <= 16 * 1024, QByteArray::number(mostBetweenTurns));
+    QCOMPARE(run.outputAtFinish.size(), 400000);
 }
 
 void PtyProcessTest::startRefusedWhileRunning() {

@@ -5,6 +5,7 @@
 #include "KelvoTest.h"
 
 #include "Terminal/TerminalEmulator.h"
+#include "Terminal/TerminalLinks.h"
 
 #include <QList>
 #include <QMap>
@@ -448,15 +449,51 @@ private Q_SLOTS:
         QVERIFY(distinct.size() * 15000 <= 4 << 20);
     }
 
-    void manyDistinctCombinationsStayBounded() {
-        // More distinct characters with marks than the table holds: the rest show unmarked.
+    void linksInLongLines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("url"); // null: no link there
+
+        const QByteArray brackets = "http://e.example/" + QByteArray(30000, ')');
+        QTest::newRow("an address before thirty thousand closing brackets ends before them")
+            << brackets << 0 << 3 << QStringLiteral("http://e.example/");
+        QTest::newRow("the brackets after an address are no link")
+            << brackets << 200 << 5 << QString();
+        const QByteArray longPath = "http://e.example/" + QByteArray(10000, 'a');
+        QTest::newRow("an address is cut after 4096 cells")
+            << longPath << 10 << 0
+            << QString::fromLatin1("http://e.example/" + QByteArray(4096 - 17, 'a'));
+        QTest::newRow("the text beyond those 4096 cells is no link")
+            << longPath << 60 << 0 << QString();
+    }
+
+    void linksInLongLines() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, index);
+        QFETCH(int, column);
+        QFETCH(QString, url);
+        TerminalEmulator emulator(24, 80);
+        emulator.feed(text);
+        const std::optional<TerminalLink> link = linkAt(emulator, index, column);
+        QCOMPARE(link ? link->url : QString(), url);
+    }
+
+    void manyDistinctCombinationsKeepTheirMarks() {
+        // More distinct characters with marks than the first table holds: those scrolled away
+        // give their room to new ones, and every mark still shows, on the screen and in copies.
         TerminalEmulator emulator(24, 80);
         QByteArray text;
         for (char32_t base = 0x10000; base < 0x10000 + 70000; ++base) {
             const char32_t pair[] = {base, U'\u0301'};
             text += QString::fromUcs4(pair, 2).toUtf8();
         }
+        text += "\r\ne\u20d7";
         emulator.feed(text);
+        const int row = emulator.scrollbackCount() + emulator.cursorRow();
+        QCOMPARE(emulator.lineText(row), QStringLiteral("e\u20d7"));
+        const char32_t last[] = {0x10000 + 69999, U'\u0301'};
+        QVERIFY(emulator.lineText(row - 1).endsWith(QString::fromUcs4(last, 2)));
         checkUsable(emulator);
     }
 
