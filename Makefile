@@ -7,7 +7,7 @@ FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc)
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps deps-test configure build test test-sanitizers fuzz run bench clean format
+.PHONY: all deps deps-test configure build build-app test test-sanitizers fuzz run bench clean format
 
 all: build
 
@@ -23,6 +23,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only what running needs: the tests and benchmarks are built by `make test` and `make bench`.
+build-app: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kelvo
+
 test: deps-test build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
@@ -34,11 +38,11 @@ test-sanitizers: deps-test
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-		-DKELVO_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+		-DKELVO_FUZZ=ON -DKELVO_WERROR=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_terminal_parser fuzz_terminal_engine
 	@bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-run: build
+run: build-app
 	@bash scripts/run.sh $(BUILD_DIR)
 
 bench: build

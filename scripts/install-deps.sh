@@ -24,6 +24,7 @@ build_and_run=(
 # installing it enables and starts an ssh server.
 tests_only=(
     openssh-server
+    clang-format # the source_format test
 )
 # The terminal benchmark types at a virtual X server.
 bench=(

@@ -1,6 +1,8 @@
 #include "BlankTrimming.h"
 
-bool isTrimmableBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isTrimmableBlank(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 QString trimBlanks(const QString& text) {
     qsizetype start = 0;

@@ -69,6 +69,8 @@ void prepare(HostStore& store) {
 }
 
 void run(SnapshotApp& app, const QString& dir) {
+    prepare(app.store());
+    app.launchUnattended();
     QWidget* window = app.window();
     Q_ASSERT(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -23,7 +23,8 @@ const QList<HostEntry>& samples();
 // Makes the store read-only and replaces both of its lists with the demo data.
 void prepare(HostStore& store);
 
-// Places the window, opens the demo tabs and schedules the screenshot (or live) steps.
+// Fills the store with the demo data, starts the application unattended, places the window,
+// opens the demo tabs and schedules the screenshot (or live) steps.
 void run(SnapshotApp& app, const QString& dir);
 
 // Writes a picture of the widget as PNG to the path; failures are silent.

@@ -12,6 +12,9 @@ class SessionsController;
 
 class SnapshotApp {
 public:
+    // Start-up for the unattended mode: the window and menu the user gets, but the layout is
+    // not kept, nothing is shown or told, and quitting never asks.
+    virtual void launchUnattended() = 0;
     // The main window, built before the unattended mode starts.
     virtual QWidget* window() const = 0;
     virtual HostStore& store() const = 0;
@@ -22,7 +25,7 @@ public:
     virtual QWidget* editorWindow() const = 0;
     // Closes the editor without storing anything.
     virtual void dismissEditor() = 0;
-    // The application's quit command.
+    // The application's quit command (in the unattended mode, without asking).
     virtual void quit() = 0;
 
 protected:

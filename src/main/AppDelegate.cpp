@@ -13,7 +13,6 @@
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
 #include "Sidebar/SidebarView.h"
-#include "Snapshot/Snapshot.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,9 +39,18 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    launch();
+    raiseWindow();
+    tellAboutTheHostsFile();
+}
+
+void AppDelegate::launchUnattended() {
+    unattended_ = true;
+    launch();
+}
+
+void AppDelegate::launch() {
     Prefs::registerFontSizeDefault(FontSize::defaultSize);
-    if (Snapshot::requested())
-        Snapshot::prepare(store_);
     buildWindow();
     buildMainMenu();
 
@@ -50,13 +58,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(&actions_, &SidebarActions::connectConfig, this, &AppDelegate::connectConfig);
     connect(&actions_, &SidebarActions::quickConnect, this, &AppDelegate::quickConnect);
     connect(&actions_, &SidebarActions::edit, this, &AppDelegate::showEditor);
-
-    if (Snapshot::requested()) {
-        Snapshot::run(*this, qEnvironmentVariable("KELVO_SNAPSHOT"));
-        return;
-    }
-    raiseWindow();
-    tellAboutTheHostsFile();
 }
 
 void AppDelegate::tellAboutTheHostsFile() {
@@ -81,7 +82,7 @@ MainWindow* AppDelegate::window() const {
 void AppDelegate::buildWindow() {
     auto* sidebar = new SidebarView(store_, actions_);
     window_ = std::make_unique<MainWindow>(sidebar, sessions_);
-    window_->persistLayout = !Snapshot::requested();
+    window_->persistLayout = !unattended_;
     window_->shouldClose = [this] { return windowShouldClose(); };
 
     connect(sessions_, &SessionsController::titleChanged, window_.get(),
@@ -146,7 +147,7 @@ bool AppDelegate::applicationShouldTerminate() {
     const auto& all = sessions_->sessions();
     const auto running =
         std::count_if(all.begin(), all.end(), [](const auto& s) { return s->running(); });
-    if (running < 1 || Snapshot::requested())
+    if (running < 1 || unattended_)
         return true;
     QMessageBox question(window_.get());
     question.setWindowTitle(QGuiApplication::applicationDisplayName());

@@ -27,8 +27,9 @@ public:
 
     // Start-up: registers the font-size default, builds the window and its menu, connects
     // to the host list's requests, then shows the window and tells of a hosts file that did
-    // not load (or hands over to the unattended mode, which shows nothing of the kind).
+    // not load.
     void applicationDidFinishLaunching();
+    void launchUnattended() override;
 
     // Brings the main window to the front, restored when minimised.
     void raiseWindow();
@@ -44,7 +45,7 @@ public:
     // Closes the editor without storing anything (the editor's own completion then does nothing).
     void dismissEditor() override;
 
-    // Asks before quitting while sessions run (never in unattended mode); true = quit.
+    // Asks before quitting while sessions run (never when unattended); true = quit.
     bool applicationShouldTerminate();
     // Marks every session ended and sends SIGTERM to every running child.
     void applicationWillTerminate();
@@ -71,6 +72,8 @@ public:
     void about();
 
 private:
+    // What both start-ups share: the window, its menu and the host list's requests.
+    void launch();
     void buildWindow();
     void buildMainMenu();
     // Tells the user of a hosts file that failed to load, and from now on of failed saves.
@@ -87,4 +90,5 @@ private:
     QPointer<SessionsController> sessions_;
     std::unique_ptr<MainWindow> window_;
     QPointer<HostEditorView> editorWindow_;
+    bool unattended_ = false;
 };

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
 
     // Before the hosts file is read: a second Kelvo hands over to the first and ends. The
     // unattended mode never touches the hosts file, so it neither claims nor yields.
+    const bool unattended = Snapshot::requested();
     SingleInstance instance;
-    if (!Snapshot::requested()) {
+    if (!unattended) {
         switch (instance.claimOrHandOver()) {
         case SingleInstance::Outcome::HandedOver:
             return 0;
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app,
                      [] { QCoreApplication::exit(0); });
 
-    delegate.applicationDidFinishLaunching();
+    if (unattended)
+        Snapshot::run(delegate, qEnvironmentVariable("KELVO_SNAPSHOT"));
+    else
+        delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

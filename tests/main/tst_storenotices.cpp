@@ -3,6 +3,7 @@
 #include "KelvoTest.h"
 
 #include "Models/HostStore.h"
+#include "Snapshot/Snapshot.h"
 #include "main/AppDelegate.h"
 #include "main/MainWindow.h"
 
@@ -121,10 +122,8 @@ private Q_SLOTS:
     // Last: the unattended mode takes over the shared store (read-only, demo data).
     void unattendedModeTellsNothing() {
         QVERIFY(app->store().loadFailed());
-        qputenv("KELVO_SNAPSHOT", QFile::encodeName(kelvo::test::homePath() + "/missing"));
         AppDelegate unattended;
-        unattended.applicationDidFinishLaunching();
-        qunsetenv("KELVO_SNAPSHOT");
+        Snapshot::run(unattended, kelvo::test::homePath() + "/missing");
         QVERIFY(unattended.window()->isVisible());
         QVERIFY(unattended.window()->findChildren<QMessageBox*>().isEmpty());
     }
