@@ -9,12 +9,12 @@ Terminal::Terminal(QObject* parent)
     size_.columns = emulator_.columns();
     connect(process_, &PtyProcess::outputReceived, this, [this](QByteArrayView data) {
         emulator_.feed(data);
-        Q_EMIT screenChanged();
+        bufferChanged();
     });
     connect(process_, &PtyProcess::outputAfterInput, this, &Terminal::outputAfterInput);
     connect(process_, &PtyProcess::finished, this, [this](std::optional<int> exitStatus) {
         emulator_.programEnded();
-        Q_EMIT screenChanged();
+        bufferChanged();
         Q_EMIT finished(exitStatus);
     });
     connect(&emulator_, &TerminalEmulator::output, process_,
@@ -23,6 +23,12 @@ Terminal::Terminal(QObject* parent)
             [this](const QByteArray& bytes) { process_->writeAnswer(bytes); });
     connect(&emulator_, &TerminalEmulator::bell, this, &Terminal::bell);
     connect(&emulator_, &TerminalEmulator::titleChanged, this, &Terminal::titleChanged);
+    frameTimeout_.setSingleShot(true);
+    frameTimeout_.setInterval(synchronizedOutputTimeout);
+    connect(&frameTimeout_, &QTimer::timeout, this, [this] {
+        emulator_.endSynchronizedOutput();
+        bufferChanged();
+    });
 }
 
 Terminal::~Terminal() {
@@ -78,6 +84,16 @@ void Terminal::feed(const QString& text) {
 
 void Terminal::feed(QByteArrayView bytes) {
     emulator_.feed(bytes);
+    bufferChanged();
+}
+
+void Terminal::bufferChanged() {
+    if (emulator_.synchronizedOutput()) {
+        if (!frameTimeout_.isActive())
+            frameTimeout_.start();
+        return;
+    }
+    frameTimeout_.stop();
     Q_EMIT screenChanged();
 }
 

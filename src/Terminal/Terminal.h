@@ -12,11 +12,15 @@
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 class Terminal : public QObject {
     Q_OBJECT
 public:
+    // How long a frame a program began and never ended holds the screen back.
+    static constexpr int synchronizedOutputTimeout = 1000; // milliseconds
+
     explicit Terminal(QObject* parent = nullptr);
     // A running child is ended (SIGTERM, SIGKILL after 0.5 s) and reaped without waiting
     // for it (see PtyProcess); nothing is reported.
@@ -52,6 +56,8 @@ public:
 
 Q_SIGNALS:
     // Output or feed() changed the buffer; what changed waits in emulator().takeDamage().
+    // Held while a program draws a frame (TerminalEmulator::synchronizedOutput), until it
+    // ends it or for at most synchronizedOutputTimeout.
     void screenChanged();
     // Output that may hold the echo of the latest typed input was just interpreted: worth
     // drawing at once (see PtyProcess::outputAfterInput).
@@ -67,7 +73,10 @@ Q_SIGNALS:
     void startFailed(const QString& error);
 
 private:
+    void bufferChanged();
+
     TerminalEmulator emulator_;
+    QTimer frameTimeout_;
     PtyProcess* process_;
     WindowSize size_;
 };

@@ -113,6 +113,15 @@ int TerminalEmulator::cursorColumn() const {
 bool TerminalEmulator::cursorVisible() const {
     return d->state.cursorVisible;
 }
+
+bool TerminalEmulator::synchronizedOutput() const {
+    return d->state.synchronizedOutput;
+}
+
+void TerminalEmulator::endSynchronizedOutput() {
+    d->state.synchronizedOutput = false;
+}
+
 bool TerminalEmulator::cursorBlinks() const {
     return d->state.cursorBlinks;
 }

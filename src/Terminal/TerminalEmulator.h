@@ -66,6 +66,10 @@ public:
     int cursorColumn() const;
     bool cursorVisible() const;
     bool cursorBlinks() const;
+    // A program is in the middle of a frame (mode 2026): what it changed is not worth showing
+    // until it ends the frame or endSynchronizedOutput() gives up waiting.
+    bool synchronizedOutput() const;
+    void endSynchronizedOutput();
     CursorShape cursorShape() const;
     QString title() const;
 

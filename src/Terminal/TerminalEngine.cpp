@@ -112,13 +112,13 @@ void TerminalEngine::writeAscii(const char* bytes, qsizetype count) {
     state.lastPrinted = char32_t(uchar(bytes[count - 1]));
     TerminalCell cell = cursor.pen;
     while (count > 0) {
-        if (cursor.pendingWrap && cursor.autowrap)
+        if (cursor.pendingWrap && state.autowrap)
             wrap();
         const int right = rightEdge();
         const int start = cursor.column;
         const qsizetype room = right - start;
         TerminalCell* cells = buffer.line(cursor.row).cells.data() + start;
-        if (!cursor.autowrap && count > room) {
+        if (!state.autowrap && count > room) {
             // Without autowrap the last column takes each character in turn: the last stays.
             for (qsizetype i = 0; i < room - 1; ++i) {
                 cell.ch = char32_t(uchar(bytes[i]));
@@ -163,7 +163,7 @@ void TerminalEngine::print(const char32_t* characters, qsizetype count) {
             ++i;
             continue;
         }
-        if (cursor.pendingWrap && cursor.autowrap)
+        if (cursor.pendingWrap && state.autowrap)
             wrap();
         const int right = rightEdge();
         const int start = cursor.column;
@@ -198,12 +198,12 @@ void TerminalEngine::put(char32_t character, int width) {
         return;
     }
     TerminalCursor& cursor = state.cursor;
-    if (cursor.pendingWrap && cursor.autowrap)
+    if (cursor.pendingWrap && state.autowrap)
         wrap();
     int right = rightEdge();
     if (cursor.column + width > right) {
         // A wide character that does not fit goes to the next row whole, or not at all.
-        if (!cursor.autowrap)
+        if (!state.autowrap)
             return;
         wrap();
         right = rightEdge();
@@ -278,7 +278,7 @@ void TerminalEngine::repeat(int count, char32_t character) {
     // In insert mode each row's share shifts the rest of that row once, not once per copy, so
     // that no count costs more than a few screenfuls of cells.
     while (count > 0) {
-        if (cursor.pendingWrap && cursor.autowrap)
+        if (cursor.pendingWrap && state.autowrap)
             wrap();
         if (cursor.column < state.left) {
             const int over = qMin(count, (state.left - cursor.column + width - 1) / width);
@@ -375,8 +375,10 @@ void TerminalEngine::escDispatch(QByteArrayView intermediates, char final) {
             index();
             break;
         case 'E':
-            carriageReturn();
+            // As in xterm, the line feed comes first: from right of the right margin it
+            // scrolls nothing.
             index();
+            carriageReturn();
             break;
         case 'H':
             state.tabStops[size_t(state.cursor.column)] = true;
@@ -552,11 +554,11 @@ void TerminalEngine::tabForward(int count) {
 }
 
 void TerminalEngine::tabBackward(int count) {
-    const int limit = state.cursor.column >= state.left ? state.left : 0;
+    // xterm lets a backward tab cross the left margin.
     int column = state.cursor.column;
-    for (int i = 0; i < count && column > limit; ++i) {
+    for (int i = 0; i < count && column > 0; ++i) {
         --column;
-        while (column > limit && !state.tabStops[size_t(column)])
+        while (column > 0 && !state.tabStops[size_t(column)])
             --column;
     }
     moveTo(state.cursor.row, column);

@@ -41,7 +41,7 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
         moveToOrigin(0, 0);
         break;
     case 7:
-        state.cursor.autowrap = on;
+        state.autowrap = on;
         break;
     case 9:
         setMouseTracking(MouseTracking::X10, on);
@@ -114,6 +114,9 @@ void TerminalEngine::setMode(int mode, bool dec, bool on) {
     case 2004:
         state.input.bracketedPaste = on;
         break;
+    case 2026:
+        state.synchronizedOutput = on;
+        break;
     default:
         break;
     }
@@ -141,7 +144,7 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
     case 6:
         return report(state.cursor.originMode);
     case 7:
-        return report(state.cursor.autowrap);
+        return report(state.autowrap);
     case 9:
         return report(input.mouseTracking == MouseTracking::X10);
     case 12:
@@ -174,6 +177,8 @@ int TerminalEngine::modeReport(int mode, bool dec) const {
         return Set; // as xterm reports it
     case 2004:
         return report(input.bracketedPaste);
+    case 2026:
+        return report(state.synchronizedOutput);
     default:
         return NotRecognized;
     }
@@ -212,6 +217,8 @@ void TerminalEngine::softReset() {
     TerminalCursor& cursor = state.cursor;
     state.cursorVisible = true;
     state.insertMode = false;
+    state.autowrap = true;
+    state.leftRightMarginMode = false;
     state.input.applicationCursor = false;
     state.input.applicationKeypad = false;
     state.resize(buffer.rows(), buffer.columns());
@@ -235,11 +242,11 @@ void TerminalEngine::programEnded() {
         buffer.touchEverything();
     }
     softReset();
-    state.leftRightMarginMode = false;
     state.input = TerminalInputModes();
     state.cursorBlinks = TerminalState().cursorBlinks;
     state.cursorShape = TerminalState().cursorShape;
     state.eightBitControls = false;
+    state.synchronizedOutput = false;
     state.lastPrinted = 0;
 }
 

@@ -19,7 +19,6 @@ struct TerminalCursor {
     int column = 0;
     TerminalCell pen; // its `ch` unused; Protected set by DECSCA
     bool originMode = false;
-    bool autowrap = true;
     // The last character went into the last column: with autowrap, the next one starts a new
     // row first; without, it takes the last column again.
     bool pendingWrap = false;
@@ -60,11 +59,15 @@ struct TerminalState {
     std::vector<bool> tabStops;
 
     bool insertMode = false; // IRM
+    // DECAWM. Not part of the saved cursor: as in xterm, restoring one keeps the current one.
+    bool autowrap = true;
     bool reverseVideo = false;
     bool cursorVisible = true;
     bool cursorBlinks = true;
     TerminalCursorShape cursorShape = TerminalCursorShape::Block;
     bool eightBitControls = false; // answers start with C1 bytes (S8C1T)
+    // A program is drawing a frame (mode 2026): the view keeps showing the last whole one.
+    bool synchronizedOutput = false;
     TerminalInputModes input;
 
     // The character printed right before, for REP; 0 when anything else came between.

@@ -5,8 +5,11 @@
 #include <QByteArrayView>
 #include <optional>
 
-// "rgb:r/g/b" with 1 to 4 hex digits a channel, or "#rgb", "#rrggbb", "#rrrgggbbb",
-// "#rrrrggggbbbb", as 0xAARRGGBB; nothing for anything else (colour names included).
+// As xterm reads a colour, as 0xAARRGGBB, nothing for what it does not take: "rgb:r/g/b" with
+// 1 to 4 hex digits a channel; "#rgb", "#rrggbb", "#rrrgggbbb", "#rrrrggggbbbb"; the
+// device-independent "rgbi:", "CIEXYZ:", "CIEuvY:", "CIExyY:", "CIELab:", "CIELuv:" and
+// "TekHVC:" forms with three numbers (a colour beyond what the screen shows is clipped to it);
+// an X11 colour name, in any case.
 std::optional<quint32> parseXColor(QByteArrayView color);
 // "rgb:rrrr/gggg/bbbb", 16 bits a channel, as xterm answers a colour query.
 QByteArray formatXColor(quint32 rgb);

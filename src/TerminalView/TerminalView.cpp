@@ -235,8 +235,12 @@ void TerminalView::Private::markRows(int first, int last) {
 
 void TerminalView::Private::processDamage() {
     const TerminalDamage damage = emulator.takeDamage();
-    if (damage.isEmpty())
+    if (damage.isEmpty()) {
+        // What was held back while a program drew a frame.
+        if (!pending.isEmpty())
+            scheduleRepaint();
         return;
+    }
     if (sinceOutput.elapsed() >= repaintFrame)
         outputRunningFor.restart();
     sinceOutput.restart();
@@ -270,6 +274,13 @@ void TerminalView::Private::scheduleRepaint() {
 }
 
 void TerminalView::Private::repaintNow() {
+    // A program is drawing a frame: the last whole one stays until the terminal says it is
+    // done (Terminal::screenChanged).
+    if (emulator.synchronizedOutput()) {
+        pauseTimer.stop();
+        frameTimer.stop();
+        return;
+    }
     const bool flood = sinceOutput.elapsed() < repaintFrame &&
                        outputRunningFor.elapsed() >= floodAfterFrames * repaintFrame;
     const int paintBudget =

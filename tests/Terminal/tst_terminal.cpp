@@ -55,6 +55,41 @@ private Q_SLOTS:
         QVERIFY(!terminal.emulator().takeDamage().isEmpty());
     }
 
+    void aFrameIsAnnouncedWhenTheProgramEndsIt() {
+        Terminal terminal;
+        QSignalSpy changed(&terminal, &Terminal::screenChanged);
+        terminal.feed(QByteArrayView("\x1b[?2026hhalf"));
+        terminal.feed(QByteArrayView(" a frame"));
+        QCOMPARE(changed.count(), 0);
+        terminal.feed(QByteArrayView("\x1b[?2026l"));
+        QCOMPARE(changed.count(), 1);
+        const TerminalDamage damage = terminal.emulator().takeDamage();
+        QCOMPARE(damage.firstRow, 0);
+        QVERIFY(terminal.bufferText().startsWith(QStringLiteral("half a frame")));
+    }
+
+    void aFrameNeverEndedIsShownAfterAWhile() {
+        Terminal terminal;
+        QSignalSpy changed(&terminal, &Terminal::screenChanged);
+        terminal.feed(QByteArrayView("\x1b[?2026hforgotten"));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(changed.wait(Terminal::synchronizedOutputTimeout * 5));
+        QVERIFY(!terminal.emulator().synchronizedOutput());
+        terminal.feed(QByteArrayView("!"));
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void aFrameCutOffByTheProgramsEndIsShown() {
+        Terminal terminal;
+        QSignalSpy changed(&terminal, &Terminal::screenChanged);
+        QSignalSpy ended(&terminal, &Terminal::finished);
+        startScript(terminal, QStringLiteral("printf '\\033[?2026hcut off'"));
+        QVERIFY(ended.wait(10000));
+        QVERIFY(!terminal.emulator().synchronizedOutput());
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(terminal.bufferText().contains(QStringLiteral("cut off")));
+    }
+
     void windowSizeReachesTheChild() {
         Terminal terminal;
         QCOMPARE(terminal.windowSize().rows, 24);

@@ -48,6 +48,8 @@ private Q_SLOTS:
         row("mouse modes", "\x1b[?1002h\x1b[?1006h\x1b[?1000$p\x1b[?1002$p\x1b[?1006$p",
             "\x1b[?1000;2$y\x1b[?1002;1$y\x1b[?1006;1$y");
         row("bracketed paste", "\x1b[?2004h\x1b[?2004$p", "\x1b[?2004;1$y");
+        row("synchronized output", "\x1b[?2026$p\x1b[?2026h\x1b[?2026$p",
+            "\x1b[?2026;2$y\x1b[?2026;1$y");
         row("unknown DEC mode", "\x1b[?9999$p", "\x1b[?9999;0$y");
         row("insert mode", "\x1b[4$p\x1b[4h\x1b[4$p", "\x1b[4;2$y\x1b[4;1$y");
         row("keyboard action and send/receive", "\x1b[2$p\x1b[12$p", "\x1b[2;2$y\x1b[12;1$y");
@@ -89,7 +91,7 @@ private Q_SLOTS:
         row("palette reset whole", "\x1b]4;1;rgb:1/2/3\a\x1b]104\a\x1b]4;1;?\a",
             "\x1b]4;1;rgb:cdcd/0000/0000\a");
         row("palette colour beyond 255", "\x1b]4;300;?\a", "");
-        row("palette colour not understood", "\x1b]4;1;chartreuse\a\x1b]4;1;?\a",
+        row("palette colour not understood", "\x1b]4;1;not a colour\a\x1b]4;1;?\a",
             "\x1b]4;1;rgb:cdcd/0000/0000\a");
         row("foreground", "\x1b]10;?\x1b\\", "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\");
         row("background then cursor", "\x1b]11;?;?\a",

@@ -40,8 +40,34 @@ private Q_SLOTS:
         invalid("# alone", "#");
         invalid("# of five digits", "#12345");
         invalid("# not hex", "#ggg");
-        invalid("a colour name", "red");
-        invalid("another form", "rgbi:1/1/1");
+        // X11 colour names in any case, and the device-independent forms, as xterm on an X
+        // server that tells nothing of its screen shows them.
+        valid("red", 0xFF0000);
+        valid("Dark Slate Gray", 0x2F4F4F);
+        valid("DARKSLATEGRAY", 0x2F4F4F);
+        valid("x11 green", 0x00FF00);
+        valid("RebeccaPurple", 0x663399);
+        valid("rgbi:1/0.5/0", 0xFFBB00);
+        valid("rgbi:0.25/0/1", 0x9300FF);
+        valid("RGBi:.5/1e-1/0", 0xC16300);
+        valid("CIEXYZ:0.5/0.5/0.5", 0xDDB5A0);
+        valid("ciexyz:0/0/0", 0x000000);
+        valid("CIExyY:0.3127/0.329/0.5", 0xCEBAA6);
+        valid("CIEuvY:0.2/0.45/0.5", 0xD1B6B7);
+        valid("CIELab:50/0/0", 0x837D7E);
+        valid("CIELab:100/0/0", 0xFFFFFF);
+        valid("CIELab:0/0/0", 0x000000);
+        valid("CIELuv:50/0/0", 0x837D7E);
+        valid("TekHVC:0/50/10", 0x99767B);
+        valid("TekHVC:120/50/30", 0x518B56);
+        valid("TekHVC:200/60/5", 0x8E9698);
+        invalid("a name with a blank before", " red");
+        invalid("a name with its blanks doubled", "dark  slate gray");
+        invalid("a name not known", "reddish");
+        invalid("rgbi with two numbers", "rgbi:1/1");
+        invalid("rgbi with a word", "rgbi:1/x/1");
+        invalid("luminance beyond white", "CIEXYZ:2/2/2");
+        invalid("lightness beyond 100", "CIELab:120/0/0");
     }
 
     void parse() {
@@ -64,6 +90,15 @@ private Q_SLOTS:
         // The theme gives 8-bit colours as c * 257 a channel; they come back exactly.
         QCOMPARE((TerminalColor{0x1C1C, 0x1D1D, 0x2121}.toRgb()), 0xFF1C1D21u);
         QCOMPARE((TerminalColor{0xFFFF, 0, 0x8080}.toRgb()), 0xFFFF0080u);
+    }
+
+    void aColourNameSetsTheBackground() {
+        TerminalEmulator emulator(5, 10);
+        QByteArray replies;
+        connect(&emulator, &TerminalEmulator::answer,
+                [&](const QByteArray& bytes) { replies += bytes; });
+        emulator.feed("\x1b]11;red\x1b\\\x1b]11;?\x1b\\");
+        QCOMPARE(replies, QByteArray("\x1b]11;rgb:ffff/0000/0000\x1b\\"));
     }
 
     void aChangedColourRepaintsEverything() {

@@ -548,8 +548,9 @@ private Q_SLOTS:
 
     void recordedSession() {
         // ls with colours and hyperlinks, a title, wide text, attributes, then less on the
-        // alternate screen, as recorded from a real terminal session at 80x24.
-        const QByteArray session = fixture("recorded-session.bin");
+        // alternate screen, as recorded from a real terminal session at 80x24: what xterm's
+        // screen does not show of it (the recording's screen: tst_terminalrecordings).
+        const QByteArray session = fixture("recordings/ls-less-title/output.bin");
         QVERIFY(!session.isEmpty());
         TerminalEmulator emulator(24, 80);
         QSignalSpy titles(&emulator, &TerminalEmulator::titleChanged);
@@ -572,39 +573,6 @@ private Q_SLOTS:
         // less ran on the alternate screen and left nothing on the main one.
         QCOMPARE(screenRow(emulator, 4), QStringLiteral("after less"));
         QCOMPARE(emulator.scrollbackCount(), 0);
-    }
-
-    void recordedSessionFedInAnySplit_data() {
-        QTest::addColumn<int>("chunk");
-        for (int chunk : {1, 2, 3, 5, 7, 13, 64})
-            QTest::newRow(qPrintable(QString::number(chunk))) << chunk;
-    }
-
-    void recordedSessionFedInAnySplit() {
-        // A pty hands output over in pieces cut anywhere: the result may not depend on them.
-        QFETCH(int, chunk);
-        const QByteArray session = fixture("recorded-session.bin");
-        TerminalEmulator whole(24, 80);
-        whole.feed(session);
-        TerminalEmulator pieces(24, 80);
-        QSignalSpy titles(&pieces, &TerminalEmulator::titleChanged);
-        for (qsizetype at = 0; at < session.size(); at += chunk)
-            pieces.feed(
-                QByteArrayView(session).sliced(at, qMin<qsizetype>(chunk, session.size() - at)));
-        QCOMPARE(titles.count(), 1);
-        QCOMPARE(pieces.lineCount(), whole.lineCount());
-        for (int i = 0; i < whole.lineCount(); ++i) {
-            QCOMPARE(pieces.lineText(i), whole.lineText(i));
-            for (int col = 0; col < whole.columns(); ++col) {
-                const TerminalCell& a = pieces.line(i).cells[size_t(col)];
-                const TerminalCell& b = whole.line(i).cells[size_t(col)];
-                QCOMPARE(a.attrs, b.attrs);
-                QCOMPARE(a.fg, b.fg);
-                QCOMPARE(pieces.hyperlink(a.link), whole.hyperlink(b.link));
-            }
-        }
-        QCOMPARE(pieces.cursorRow(), whole.cursorRow());
-        QCOMPARE(pieces.cursorColumn(), whole.cursorColumn());
     }
 
     void statusAndSettingRequests() {

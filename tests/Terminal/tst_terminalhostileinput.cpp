@@ -141,6 +141,16 @@ private Q_SLOTS:
                           "\x1b]4;1;rgb:12345/1/1\a\x1b]4;1;#12345\a\x1b]10;;;;;;\a\x1b]104;x;;\a"
                           "ok")
             << QStringLiteral("ok");
+        QTest::newRow("OSC colours with extreme numbers and long names")
+            << (QByteArray("\x1b]11;CIELab:1e308/1e308/-1e308\a\x1b]11;CIELuv:1e-308/1e308/1e308\a"
+                           "\x1b]11;TekHVC:1e308/1e-308/1e308\a\x1b]11;CIExyY:1e308/1e-308/1\a"
+                           "\x1b]11;CIEuvY:-1e308/1e-308/1\a\x1b]11;rgbi:nan/inf/-inf\a"
+                           "\x1b]11;CIEXYZ:1e999/0/0\a\x1b]11;CIELab:") +
+                QByteArray(100000, '5') + "\a\x1b]11;" + QByteArray(100000, 'a') + "\aok")
+            << QStringLiteral("ok");
+        QTest::newRow("synchronized output begun and never ended")
+            << (QByteArray("\x1b[?2026h") + QByteArray("x\x1b[?2026h\r\n").repeated(1000) + "ok")
+            << any;
         QTest::newRow("OSC 8 without address")
             << QByteArray("\x1b]8\a\x1b]8;\a\x1b]8;;\aok") << QStringLiteral("ok");
         QTest::newRow("screens switched to and fro")

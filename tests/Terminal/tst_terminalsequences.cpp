@@ -58,6 +58,15 @@ private Q_SLOTS:
         addRow("a move to the same place ends the wait", full + "\x1b[1;80HX", {lastX, ""}, 1, 80);
         addRow("soft reset turns autowrap back on", "\x1b[?7l\x1b[!p" + full + "bc",
                {fullRow, "bc"}, 2, 3);
+        // Autowrap is not part of the saved cursor: restoring one keeps the current setting.
+        addRow("leaving the alternate screen keeps autowrap on",
+               "\x1b[?7l\x1b[?1049h\x1b[?7h\x1b[?1049l\x1b[1;79Habcd",
+               {QString(78, ' ') + "ab", "cd"}, 2, 3);
+        addRow("restoring the cursor keeps autowrap off",
+               "\x1b[?7h\x1b"
+               "7\x1b[?7l\x1b"
+               "8\x1b[1;79Habcd",
+               {QString(78, ' ') + "ad", ""}, 1, 80);
 
         addRow("a mark joins the character in the last column", full + "\xcc\x81X",
                {QString(79, 'a') + "a\u0301", "X"}, 2, 2);
@@ -151,6 +160,14 @@ private Q_SLOTS:
         addRow("CSI s saves the cursor without margins", "\x1b[2;3H\x1b[s\x1b[5;5H\x1b[uX",
                {"", "  X"}, 2, 4);
         addRow("CSI s sets margins with them", "\x1b[?69h\x1b[2;3H\x1b[3;5s\x1b[uX", {"X"}, 1, 2);
+        addRow("soft reset turns the margins mode off, so CSI s saves the cursor",
+               "\x1b[?69h\x1b[!p\x1b[2;4s\x1b[3;3Habc", {"", "", "  abc"}, 3, 6);
+        addRow("a backward tab crosses the left margin", "\x1b[?69h\x1b[5;30s\x1b[9;7H\x1b[2Z", {},
+               9, 1);
+        addRow("next line right of the margins scrolls nothing",
+               "\x1b[2;5r\x1b[?69h\x1b[2;5s\x1b[5;3Hx\x1b[5;6H\x1b"
+               "E",
+               {"", "", "", "", "  x"}, 5, 2);
 
         // Scroll margins (DECSTBM) and origin mode.
         addRow("up stops at the top margin", "\x1b[3;5r\x1b[4;1H\x1b[9AX", {"", "", "X"}, 3, 2);

@@ -116,6 +116,16 @@ QByteArray lines(int count) {
 
 } // namespace
 
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
@@ -145,6 +155,25 @@ private Q_SLOTS:
         QCOMPARE(view->terminalFont().pointSize(), 20);
         // A font change drops the selection.
         QCOMPARE(view->selectedText(), std::nullopt);
+    }
+
+    void aFrameBeingDrawnIsNotPainted() {
+        auto view = makeView(QSize(400, 120));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        PaintCounter counter;
+        view->installEventFilter(&counter);
+        feed(*view, "first frame");
+        QTRY_VERIFY(counter.paints > 0);
+        counter.paints = 0;
+        feed(*view, "\x1b[?2026h\x1b[H\x1b[2Jsecond");
+        view->setFocus();
+        QTest::qWait(200);
+        QCOMPARE(counter.paints, 0);
+        feed(*view, " frame\x1b[?2026l");
+        QTRY_VERIFY(counter.paints > 0);
+        QCOMPARE(view->terminal()->bufferText().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("second frame"));
     }
 
     void paintsCjkAndColours() {
