@@ -1,5 +1,6 @@
 // Figures for large catalogues: loading and saving 10,000 hosts, reading 10,000 aliases
-// spread over 50 included configuration files, and a configuration whose includes fan out.
+// spread over 50 included configuration files, a configuration whose includes fan out, and
+// huge included files: how long they take and how much memory the reading adds at its peak.
 #include "BenchCatalogue.h"
 #include "KelvoTest.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +39,47 @@ template <typename Work> void measure(const char* what, Work work) {
     }
     std::printf("%-42s first %7.1f ms   best %7.1f ms   (%lld items)\n", what, first / 1e6,
                 best / 1e6, static_cast<long long>(items));
+}
+
+// The process's peak resident memory so far, in MiB.
+double peakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// One run of a reading too large to repeat, with what it added to the peak memory.
+void measureHugeInclude(const char* what, const QByteArray& line, qint64 bytes) {
+    const QString ssh = kelvo::test::homePath() + QStringLiteral("/.ssh");
+    QFile big(ssh + QStringLiteral("/huge"));
+    if (!big.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray chunk = line.repeated((qsizetype(1) << 20) / line.size());
+    while (big.size() < bytes)
+        big.write(chunk);
+    big.close();
+    bench::writeFile(ssh + QStringLiteral("/config"), "Host before\nInclude huge\nHost after\n");
+    std::fflush(stdout);
+    // In a child of its own, so that no earlier peak hides this one.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const double peakBefore = peakMiB();
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype aliases = SSHConfigParser::readUserConfig().size();
+        std::printf("%-42s %7.1f ms   peak +%.0f MiB   (%lld items)\n", what,
+                    timer.nsecsElapsed() / 1e6, peakMiB() - peakBefore,
+                    static_cast<long long>(aliases));
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    QFile::remove(big.fileName());
 }
 
 } // namespace
@@ -65,5 +109,10 @@ int main(int argc, char** argv) {
                          "Host fanout-" + QByteArray::number(f) + "\nInclude fanout.d/*\n");
     measure("read 20 files that each include all 20",
             [] { return SSHConfigParser::readUserConfig().size(); });
+
+    measureHugeInclude("include 256 MiB of comment lines", "# nothing to see here, move on\n",
+                       qint64(256) << 20);
+    measureHugeInclude("include 256 MiB of host lines", "Host same-alias\n  HostName h\n",
+                       qint64(256) << 20);
     return 0;
 }

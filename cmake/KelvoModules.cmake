@@ -18,7 +18,7 @@ set(KELVO_CORE_Sessions Session SessionCommand SessionLines SessionState)
 set(KELVO_USES_Sessions_core Models Terminal)
 set(KELVO_USES_Sidebar Models AppShell)
 set(KELVO_USES_HostEditor Models AppShell)
-set(KELVO_USES_Snapshot Models TerminalView Sessions)
+set(KELVO_USES_Snapshot Models Terminal TerminalView Sessions)
 set(KELVO_USES_main Models Terminal AppShell TerminalView Sessions Sidebar HostEditor Snapshot)
 
 set(KELVO_LIBRARY_Models kelvo_models)

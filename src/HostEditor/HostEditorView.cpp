@@ -10,8 +10,8 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -54,7 +54,7 @@ HostEditorView::HostEditorView(const HostEntry& host, const QStringList& groups,
     : QDialog(parent)
     , host_(host)
     , onDone_(std::move(onDone)) {
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(isNew ? QStringLiteral("添加主机") : QStringLiteral("编辑主机"));
     // Only a window the screen cannot hold makes the form scroll: fitHeight() makes room.
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -120,6 +120,16 @@ bool HostEditorView::eventFilter(QObject* watched, QEvent* event) {
     // The note grows with its lines, and a font or style change moves everything.
     if (watched == form_ && event->type() == QEvent::LayoutRequest)
         fitHeight();
+    // The group menu opens from its field with the keys that open a combo box's list.
+    if (watched == groupField_ && event->type() == QEvent::KeyPress && groupMenuButton_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool altDown = key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier;
+        const bool f4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier;
+        if (altDown || f4) {
+            groupMenuButton_->showMenu();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -266,9 +276,13 @@ QWidget* HostEditorView::buildGroupRow(const QStringList& groups) {
     button->setIcon(
         Icons::symbol(QStringLiteral("chevron.down"), palette().color(QPalette::ButtonText)));
     button->setAutoRaise(true);
+    // Tab goes on to the next field: typing into the button would lose the text.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setMenu(menu);
+    groupMenuButton_ = button;
+    groupField_->installEventFilter(this);
     return rowOf(groupField_, button);
 }
 

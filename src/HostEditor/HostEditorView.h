@@ -3,6 +3,9 @@
 // cancel (the cancel button, Escape or the window's close button). It never touches the
 // store and never closes itself; whoever shows it closes it from `onDone`.
 //
+// Tab goes from field to field; the group menu ("groupMenu") opens from the group field
+// with Alt+Down or F4.
+//
 // Fields carry object names for tests and tools: "name", "group", "groupMenu", "host",
 // "port", "user", "identityFile", "pickKey", "jumpHost", "startupCommand", "extraArgs",
 // "note", "advanced" (the section header), "preview", "cancel", "confirm".
@@ -85,6 +88,7 @@ private:
     QWidget* bottomBar_ = nullptr;
     QLineEdit* firstField_ = nullptr;
     QLineEdit* groupField_ = nullptr;
+    QToolButton* groupMenuButton_ = nullptr;
     QLineEdit* portField_ = nullptr;
     QLineEdit* identityField_ = nullptr;
     NoteEdit* noteField_ = nullptr;

@@ -28,17 +28,22 @@ QStringList HostEntry::sshArgs() const {
     args << ShellWords::split(extraArgs);
     if (!startupCommand.isEmpty())
         args << QStringLiteral("-t");
-    args << destinationArgs(user.isEmpty() ? host : user + u'@' + host);
     // The remote shell runs the command, then becomes the login shell so the tab stays usable.
-    if (!startupCommand.isEmpty())
-        args << startupCommand + QStringLiteral("; exec \"$SHELL\" -l");
+    const QString remoteCommand = startupCommand.isEmpty()
+                                      ? QString()
+                                      : startupCommand + QStringLiteral("; exec \"$SHELL\" -l");
+    args << destinationArgs(user.isEmpty() ? host : user + u'@' + host, remoteCommand);
     return args;
 }
 
-QStringList destinationArgs(const QString& destination) {
-    if (destination.startsWith(u'-'))
-        return {QStringLiteral("--"), destination};
-    return {destination};
+QStringList destinationArgs(const QString& destination, const QString& remoteCommand) {
+    QStringList args;
+    if (destination.startsWith(u'-') || !remoteCommand.isEmpty())
+        args << QStringLiteral("--");
+    args << destination;
+    if (!remoteCommand.isEmpty())
+        args << remoteCommand;
+    return args;
 }
 
 size_t qHash(const HostEntry& entry, size_t seed) noexcept {

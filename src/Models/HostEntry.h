@@ -24,8 +24,7 @@ struct HostEntry {
     QString address() const;
 
     // The ssh client's argument list (without the program name), starting with the
-    // keep-alive pair "-o" "ServerAliveInterval=30"; "--" comes before a destination that
-    // begins with "-", so ssh never reads it as an option.
+    // keep-alive pair "-o" "ServerAliveInterval=30"; see destinationArgs() for its end.
     QStringList sshArgs() const;
 
     bool operator==(const HostEntry&) const = default;
@@ -43,6 +42,7 @@ inline const QStringList& keepAliveArgs() {
     return pair;
 }
 
-// The destination as ssh's last arguments: after "--" when it begins with "-", so ssh never
-// reads it as an option.
-QStringList destinationArgs(const QString& destination);
+// The destination and an optional remote command as ssh's last arguments. "--" comes before
+// them when the destination begins with "-" or a command follows: ssh reads options again
+// after the destination, so neither may ever be taken for one.
+QStringList destinationArgs(const QString& destination, const QString& remoteCommand = {});

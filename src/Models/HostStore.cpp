@@ -1,13 +1,14 @@
 #include "HostStore.h"
 
 #include "HostsFile.h"
+#include "RegularFile.h"
 #include "SSHConfigParser.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,10 +34,10 @@ HostStore::HostStore(QObject* parent)
     : QObject(parent)
     , fileURL_(HostsFile::location()) {
     if (!fileURL_.isEmpty() && QFileInfo::exists(fileURL_)) {
-        QFile file(fileURL_);
         std::optional<QList<HostEntry>> loaded;
-        if (file.open(QIODevice::ReadOnly))
-            loaded = HostsFile::decode(file.readAll());
+        if (const std::optional<QByteArray> bytes =
+                RegularFile::readAll(fileURL_, HostsFile::maxFileSize))
+            loaded = HostsFile::decode(*bytes);
         if (loaded)
             setHosts(std::move(*loaded));
         else
@@ -100,7 +101,7 @@ void HostStore::save() {
 }
 
 bool HostStore::writeFile(QString& error) {
-    QDir().mkpath(QFileInfo(fileURL_).absolutePath());
+    RegularFile::makePrivateFolder(QFileInfo(fileURL_).absolutePath());
     const QByteArray bytes = HostsFile::encode(hosts_);
     // A file that existed but did not load may hold hosts the user still wants: never
     // overwrite it; when it cannot be moved aside, keep the change in memory only.
@@ -109,16 +110,31 @@ bool HostStore::writeFile(QString& error) {
             return false;
         keepUnreadableFile_ = false;
     }
+    const bool isNew = !QFileInfo::exists(fileURL_);
+    QSaveFile file(fileURL_);
     // Unbuffered, so that a short write (a full disk) shows here: a buffered QSaveFile
     // flushes at commit() and commits a truncated file as a success.
-    QSaveFile file(fileURL_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAll(file, bytes) &&
-        file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    // Hosts, users, jump hosts, key paths and notes are the user's own, as ssh keeps its
+    // lists; a file that exists keeps the mode its user gave it.
+    if (isNew && ::fchmod(file.handle(), 0600) != 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    if (writeAll(file, bytes) && file.commit())
         return true;
     error = file.errorString();
     return false;
 }
 
 void HostStore::reloadConfig() {
-    setConfigHosts(SSHConfigParser::readUserConfig());
+    bool cut = false;
+    QList<ConfigHost> aliases = SSHConfigParser::readUserConfig(&cut);
+    configIncomplete_ = cut;
+    setConfigHosts(std::move(aliases));
+    if (cut)
+        Q_EMIT configReadIncomplete();
 }

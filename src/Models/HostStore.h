@@ -55,6 +55,9 @@ public:
 
     // Reads the ssh configuration afresh and replaces configHosts (emits changed()).
     void reloadConfig();
+    // True when the last reading of the ssh configuration met one of its bounds (time, count
+    // of aliases, length of a line) and configHosts may lack aliases that ssh reads.
+    bool configIncomplete() const { return configIncomplete_; }
 
 Q_SIGNALS:
     // Emitted once for every write of hosts or configHosts, also when the value is unchanged.
@@ -62,6 +65,8 @@ Q_SIGNALS:
     // A save did not reach the file, for the system's reason. Once per run of failed saves:
     // not again until a save has succeeded.
     void saveFailed(const QString& reason);
+    // A reading of the ssh configuration left aliases out; once for each such reading.
+    void configReadIncomplete();
 
 private:
     bool writeFile(QString& error);
@@ -73,4 +78,5 @@ private:
     bool loadFailed_ = false;
     bool keepUnreadableFile_ = false;
     bool saveFailing_ = false;
+    bool configIncomplete_ = false;
 };

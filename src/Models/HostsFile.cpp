@@ -17,11 +17,16 @@ QString hostsFileIn(QString folder) {
     return folder + QStringLiteral("hosts.json");
 }
 
-// A JSON string: UTF-8, with the escapes JSON requires and nothing else.
-void appendString(QByteArray& out, const QString& text) {
+void appendUnicodeEscape(QByteArray& out, char16_t unit) {
     static constexpr char hex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(unit >> shift) & 0xf];
+}
+
+// Text without lone surrogates as UTF-8, with the escapes JSON requires and nothing else.
+void appendEscapedUtf8(QByteArray& out, QStringView text) {
     const QByteArray utf8 = text.toUtf8();
-    out += '"';
     qsizetype plain = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
@@ -29,34 +34,52 @@ void appendString(QByteArray& out, const QString& text) {
             continue;
         out.append(utf8.constData() + plain, i - plain);
         plain = i + 1;
-        out += '\\';
         switch (c) {
         case '"':
         case '\\':
+            out += '\\';
             out += c;
             break;
         case '\b':
-            out += 'b';
+            out += "\\b";
             break;
         case '\f':
-            out += 'f';
+            out += "\\f";
             break;
         case '\n':
-            out += 'n';
+            out += "\\n";
             break;
         case '\r':
-            out += 'r';
+            out += "\\r";
             break;
         case '\t':
-            out += 't';
+            out += "\\t";
             break;
         default:
-            out += "u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
+            appendUnicodeEscape(out, char16_t(c));
         }
     }
     out.append(utf8.constData() + plain, utf8.size() - plain);
+}
+
+// A JSON string. A lone surrogate, which UTF-8 cannot carry, is written as the escape it was
+// read from, so the text reads back exactly as it was.
+void appendString(QByteArray& out, const QString& text) {
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        appendEscapedUtf8(out, QStringView(text).sliced(start, i - start));
+        appendUnicodeEscape(out, c.unicode());
+        start = i + 1;
+    }
+    appendEscapedUtf8(out, QStringView(text).sliced(start));
     out += '"';
 }
 

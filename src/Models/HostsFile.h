@@ -10,6 +10,10 @@
 
 namespace HostsFile {
 
+// A hosts file larger than this is not read: it is far beyond any list of hosts a person
+// keeps, and would take the memory of several copies while it loads.
+constexpr qint64 maxFileSize = qint64(256) << 20;
+
 // "$KELVO_DATA/hosts.json" when KELVO_DATA is present (even empty; a relative folder is taken
 // from the working directory), else "<generic data folder>/Kelvo/hosts.json"; empty when the
 // platform names no data folder. Always absolute otherwise.

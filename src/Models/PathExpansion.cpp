@@ -11,6 +11,9 @@ namespace {
 
 std::optional<QString> homeOfUser(const QString& user) {
     const QByteArray name = QFile::encodeName(user);
+    // The system would read such a name only up to the NUL: another user's.
+    if (name.contains('\0'))
+        return std::nullopt;
     const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? size_t(suggested) : 16384);
     passwd entry{};

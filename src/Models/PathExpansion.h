@@ -4,7 +4,8 @@
 #include <QString>
 
 // "~" or "~/..." becomes the home folder; "~user" or "~user/..." that user's home folder
-// when the user exists; anything else is returned unchanged.
+// when the user exists (a name holding a NUL names no user); anything else is returned
+// unchanged.
 QString expandTilde(const QString& path);
 
 // The current user's home folder (HOME, as Qt reports it).

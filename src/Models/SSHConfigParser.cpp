@@ -1,12 +1,14 @@
 #include "SSHConfigParser.h"
 
 #include "BlankTrimming.h"
+#include "LineReader.h"
 #include "PathExpansion.h"
+#include "RegularFile.h"
 #include "ShellWords.h"
+#include "Utf8Bytes.h"
 
 #include <QFile>
 #include <algorithm>
-#include <fcntl.h>
 #include <glob.h>
 #include <optional>
 #include <sys/stat.h>
@@ -15,21 +17,6 @@
 namespace {
 
 constexpr int maxIncludeDepth = 4;
-
-bool isLineBreak(QChar c) {
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isKeySeparator(QChar c) {
     return c == u' ' || c == u'\t' || c == u'=';
@@ -47,35 +34,15 @@ template <typename Predicate> QStringView trimmed(QStringView text, Predicate st
     return text;
 }
 
-// The file's text with bytes that are not UTF-8 replaced by U+FFFD, as ssh itself reads
-// such a file without complaint; nothing when it cannot be read or is no regular file: a
-// pipe with no writer or a device such as /dev/zero would stall start-up for good.
-std::optional<QString> readText(const QByteArray& path) {
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return std::nullopt;
-    QFile file;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
-}
-
-// The files an "include" word names, in glob's sorted order, as the bytes glob gives: a
-// name that is not UTF-8 would not survive a trip through QString.
+// The files an "include" word names, in glob's sorted order, as the bytes glob gives. The
+// word keeps the bytes it had in the file, so a name that is not UTF-8 opens too.
 QList<QByteArray> includedPaths(const QString& word) {
     QString pattern = expandTilde(word);
     if (!pattern.startsWith(u'/'))
         pattern = homePath() + QStringLiteral("/.ssh/") + pattern;
     glob_t matches{};
     QList<QByteArray> paths;
-    if (glob(QFile::encodeName(pattern).constData(), 0, nullptr, &matches) == 0) {
+    if (glob(encodeKeepingBytes(pattern).constData(), 0, nullptr, &matches) == 0) {
         paths.reserve(qsizetype(matches.gl_pathc));
         for (size_t i = 0; i < matches.gl_pathc; ++i)
             paths.append(QByteArray(matches.gl_pathv[i]));
@@ -125,78 +92,154 @@ std::optional<KeyValue> splitLine(QStringView line) {
                     trimmed(line.sliced(end + 1), isValueEdge)};
 }
 
-} // namespace
-
-QList<ConfigHost> SSHConfigParser::readUserConfig() {
-    Reading reading;
-    parse(QFile::encodeName(expandTilde(QStringLiteral("~/.ssh/config"))), 0, reading);
-    return reading.out;
+// Past the blanks and tabs that open a line.
+qsizetype firstNonBlank(QByteArrayView line) {
+    qsizetype at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    return at;
 }
 
-void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading) {
-    if (depth > maxIncludeDepth || reading.filesRead >= maxFilesRead)
-        return;
-    ++reading.filesRead;
-    const std::optional<QString> text = readText(path);
-    if (!text)
-        return;
-    QList<ConfigHost>& out = reading.out;
-    QSet<QString>& seen = reading.seen;
+bool outOfTime(SSHConfigParser::Reading& reading) {
+    if (!reading.deadline.hasExpired())
+        return false;
+    reading.cut = true;
+    return true;
+}
 
-    // Positions in `out` of the aliases the last "host" line of this file created.
-    QList<qsizetype> block;
-    const auto fill = [&](QString ConfigHost::*field, QStringView value) {
-        for (qsizetype index : block) {
-            QString& current = out[index].*field;
-            if (current.isEmpty())
-                current = value.toString();
+// Reads one file and what it includes; false when the depth limit stopped an include
+// somewhere beneath it.
+bool parseFile(const QByteArray& path, int depth, SSHConfigParser::Reading& reading);
+
+// Acts on the lines of one file, from an open descriptor.
+class FileReading {
+public:
+    FileReading(SSHConfigParser::Reading& reading, int depth)
+        : reading_(reading)
+        , depth_(depth) {}
+
+    // False when the depth limit stopped an include beneath this file.
+    bool readLines(int descriptor) {
+        LineReader lines(descriptor, reading_.lineLimit);
+        LineReader::Line line;
+        while (!outOfTime(reading_) && lines.next(line)) {
+            // Blank and comment lines, by far the most common, need no decoding.
+            const qsizetype first = firstNonBlank(line.bytes);
+            if (first == line.bytes.size() || line.bytes[first] == '#')
+                continue;
+            const QString text = decodeKeepingBytes(line.bytes);
+            const QStringView trimmedLine = trimmed(QStringView(text), isTrimmableBlank);
+            if (trimmedLine.isEmpty() || trimmedLine.front() == u'#')
+                continue;
+            if (const std::optional<KeyValue> pair = splitLine(trimmedLine))
+                line.tooLong ? passOver(pair->keyword) : act(*pair);
         }
-    };
+        return complete_;
+    }
 
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i <= text->size(); ++i) {
-        if (i < text->size() && !isLineBreak(text->at(i)))
-            continue;
-        const QStringView line =
-            trimmed(QStringView(*text).sliced(lineStart, i - lineStart), isTrimmableBlank);
-        lineStart = i + 1;
-        if (line.isEmpty() || line.front() == u'#')
-            continue;
-        const std::optional<KeyValue> pair = splitLine(line);
-        if (!pair)
-            continue;
-        switch (pair->keyword) {
+private:
+    // A line too long to read whole: only its key is known. Lines after a "host" line
+    // passed over must not reach the block before it.
+    void passOver(Keyword keyword) {
+        if (keyword == Keyword::Host || keyword == Keyword::Match)
+            block_.clear();
+        if (keyword != Keyword::Match && keyword != Keyword::Other)
+            reading_.cut = true;
+    }
+
+    void act(const KeyValue& pair) {
+        switch (pair.keyword) {
         case Keyword::Include:
-            for (const QString& word : ShellWords::split(pair->value.toString())) {
+            for (const QString& word : ShellWords::split(pair.value.toString())) {
                 for (const QByteArray& included : includedPaths(word))
-                    parse(included, depth + 1, reading);
+                    complete_ = parseFile(included, depth_ + 1, reading_) && complete_;
             }
             break;
         case Keyword::Host:
-            block.clear();
-            for (const QString& alias : ShellWords::split(pair->value.toString())) {
-                if (alias.contains(u'*') || alias.contains(u'?') || alias.startsWith(u'!') ||
-                    seen.contains(alias))
-                    continue;
-                seen.insert(alias);
-                out.append(ConfigHost{alias, {}, {}, {}});
-                block.append(out.size() - 1);
-            }
+            block_.clear();
+            for (const QString& word : ShellWords::split(pair.value.toString()))
+                takeAlias(withKeptBytesReplaced(word));
             break;
         case Keyword::Match:
-            block.clear();
+            block_.clear();
             break;
         case Keyword::HostName:
-            fill(&ConfigHost::hostName, pair->value);
+            fill(&ConfigHost::hostName, pair.value);
             break;
         case Keyword::User:
-            fill(&ConfigHost::user, pair->value);
+            fill(&ConfigHost::user, pair.value);
             break;
         case Keyword::Port:
-            fill(&ConfigHost::port, pair->value);
+            fill(&ConfigHost::port, pair.value);
             break;
         case Keyword::Other:
             break;
         }
     }
+
+    void takeAlias(const QString& alias) {
+        if (alias.contains(u'*') || alias.contains(u'?') || alias.startsWith(u'!') ||
+            reading_.seen.contains(alias))
+            return;
+        if (reading_.out.size() >= reading_.aliasLimit) {
+            reading_.cut = true;
+            return;
+        }
+        reading_.seen.insert(alias);
+        reading_.out.append(ConfigHost{alias, {}, {}, {}});
+        block_.append(reading_.out.size() - 1);
+    }
+
+    void fill(QString ConfigHost::*field, QStringView value) {
+        for (qsizetype index : block_) {
+            QString& current = reading_.out[index].*field;
+            if (current.isEmpty())
+                current = withKeptBytesReplaced(value.toString());
+        }
+    }
+
+    SSHConfigParser::Reading& reading_;
+    int depth_;
+    bool complete_ = true;
+    // Positions in `out` of the aliases the last "host" line of this file created.
+    QList<qsizetype> block_;
+};
+
+bool parseFile(const QByteArray& path, int depth, SSHConfigParser::Reading& reading) {
+    if (outOfTime(reading))
+        return true;
+    const int descriptor = RegularFile::openForReading(path);
+    if (descriptor < 0)
+        return true;
+    struct stat status {};
+    ::fstat(descriptor, &status);
+    const std::pair<quint64, quint64> identity{quint64(status.st_dev), quint64(status.st_ino)};
+    const auto known = reading.files.constFind(identity);
+    // Read before where it could reach as deep, or found nothing beyond the limit: no new
+    // alias can come of reading it again.
+    const bool nothingNew =
+        known != reading.files.cend() && (known->depth <= depth || known->complete);
+    if (nothingNew || depth > maxIncludeDepth) {
+        ::close(descriptor);
+        return nothingNew ? known->complete || known->depth > depth : false;
+    }
+    reading.files.insert(identity, {depth, true});
+    ++reading.filesRead;
+    const bool complete = FileReading(reading, depth).readLines(descriptor);
+    reading.files[identity].complete = complete;
+    return complete;
+}
+
+} // namespace
+
+QList<ConfigHost> SSHConfigParser::readUserConfig(bool* cut) {
+    Reading reading;
+    parse(QFile::encodeName(expandTilde(QStringLiteral("~/.ssh/config"))), 0, reading);
+    if (cut)
+        *cut = reading.cut;
+    return reading.out;
+}
+
+void SSHConfigParser::parse(const QByteArray& path, int depth, Reading& reading) {
+    parseFile(path, depth, reading);
 }

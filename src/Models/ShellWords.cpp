@@ -30,12 +30,39 @@ bool isWhiteSpace(QStringView character) {
     return QChar::isSpace(firstScalar(character));
 }
 
-bool staysBare(QStringView character) {
-    static const QString safe = QStringLiteral("@%_-+=:,./~");
-    const char32_t scalar = firstScalar(character);
-    if (QChar::isLetterOrNumber(scalar))
-        return true;
-    return character.size() == 1 && safe.contains(character.front());
+// The letters that the grapheme rules join to whatever follows them ("Prepend"): shown
+// bare, they would hide the character after them inside one visible letter.
+bool isPrependLetter(char32_t scalar) {
+    return scalar == 0x0D4E || scalar == 0x111C2 || scalar == 0x111C3 || scalar == 0x1193F ||
+           scalar == 0x11941 || scalar == 0x11A3A || (scalar >= 0x11A84 && scalar <= 0x11A89) ||
+           scalar == 0x11D46 || scalar == 0x11F02;
+}
+
+// A shell reads these as part of a plain word, wherever they stand. Marks ride on the
+// letter before them, so a decomposed accent stays bare.
+bool isPlainWordScalar(char32_t scalar) {
+    if (isPrependLetter(scalar))
+        return false;
+    if (scalar < 0x80)
+        return QChar::isLetterOrNumber(scalar) ||
+               QByteArrayView("@%_-+=:,./").contains(char(scalar));
+    return QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar);
+}
+
+// Judged scalar by scalar, so that nothing can hide behind a letter it is joined to. A
+// tilde is expanded by the shell at the start of a word and, in a word shaped like an
+// assignment, after "=" and ":"; elsewhere it is plain.
+bool staysBare(QStringView argument) {
+    if (argument.isEmpty())
+        return false;
+    char32_t previous = 0;
+    for (const char32_t scalar : argument.toUcs4()) {
+        const bool tildeIsPlain = previous != 0 && previous != u'=' && previous != u':';
+        if (!(isPlainWordScalar(scalar) || (scalar == u'~' && tildeIsPlain)))
+            return false;
+        previous = scalar;
+    }
+    return true;
 }
 
 } // namespace
@@ -69,9 +96,7 @@ QStringList ShellWords::split(const QString& text) {
 }
 
 QString shellQuote(const QString& argument) {
-    bool bare = !argument.isEmpty();
-    forEachCharacter(argument, [&](QStringView character) { bare = bare && staysBare(character); });
-    if (bare)
+    if (staysBare(argument))
         return argument;
     QString quoted = argument;
     quoted.replace(u'\'', QStringLiteral("'\\''"));

@@ -1,5 +1,5 @@
-// Word splitting and display quoting of command lines, character by character
-// (extended grapheme clusters; properties taken from a character's first scalar).
+// Word splitting of command lines, character by character (extended grapheme clusters;
+// properties taken from a character's first scalar), and their display quoting.
 #pragma once
 
 #include <QString>
@@ -13,8 +13,11 @@ QStringList split(const QString& text);
 
 } // namespace ShellWords
 
-// Bare when non-empty and made only of letters, numbers and "@%_-+=:,./~";
-// otherwise single-quoted, with each ' written as '\''.
+// Bare when non-empty and every Unicode scalar of it is a letter, a number, a mark or one of
+// "@%_-+=:,./", or a "~" that is not first and not right after "=" or ":" (where a shell
+// would expand it); a letter that joins with what follows it is not bare. Otherwise
+// single-quoted, with each ' written as '\''. Pasted into a POSIX shell, the result is
+// the argument again.
 QString shellQuote(const QString& argument);
 
 // The display form of an argument list: each item shellQuote'd, joined with one blank.

@@ -40,8 +40,8 @@ protected:
     }
 };
 
-// Gives way to the dot and the close button: the title is cut at its end instead of
-// widening the tab.
+// Gives way to the dot and the close button while it shows: the title is cut at its end,
+// only as far as it does not fit, instead of widening the tab.
 class TabItemView::Title : public QLabel {
 public:
     Title(const QString& text, QWidget* parent)
@@ -86,10 +86,8 @@ TabItemView::TabItemView(std::shared_ptr<Session> session, QWidget* parent)
     closeButton_->setFocusPolicy(Qt::NoFocus);
     closeButton_->setFixedSize(16, 16);
     closeButton_->setIconSize(QSize(9, 9));
-    // Hidden, the button keeps its place, so the title does not move under the pointer.
-    QSizePolicy keepsPlace = closeButton_->sizePolicy();
-    keepsPlace.setRetainSizeWhenHidden(true);
-    closeButton_->setSizePolicy(keepsPlace);
+    // Hidden, the button leaves its place to the title, which may then show more of itself;
+    // the title starts where it did either way, so it does not move under the pointer.
     closeButton_->hide();
     connect(closeButton_, &QToolButton::clicked, this, &TabItemView::closeRequested);
 

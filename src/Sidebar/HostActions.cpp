@@ -62,7 +62,7 @@ HostEntry hostFromConfig(const ConfigHost& config) {
 
 std::unique_ptr<QMessageBox> deleteConfirmation(const QList<HostEntry>& hosts, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
-    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setWindowTitle(QStringLiteral("澜栖"));
     box->setText(hosts.size() == 1 ? QStringLiteral("删除「") + displayName(hosts.first()) +
                                          QStringLiteral("」？")
                                    : QStringLiteral("删除 ") + QString::number(hosts.size()) +

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -17,8 +18,10 @@ constexpr int lineSpacing = 1;
 constexpr int headerTopPadding = 8;
 constexpr int headerBottomPadding = 2;
 
+// The interface font itself, as a label of the window has it: a caption's smaller size is
+// hard to read at the interface's own small sizes.
 QFont headerFont(const QFont& base) {
-    QFont font = SidebarStyle::caption(base);
+    QFont font = base;
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -45,10 +48,23 @@ QSize HostRowDelegate::sizeHint(const QStyleOptionViewItem& option,
         const QFontMetrics caption(SidebarStyle::caption(option.font));
         rowHeight_ =
             verticalPadding + title.height() + lineSpacing + caption.height() + verticalPadding;
-        headerHeight_ =
-            headerTopPadding + QFontMetrics(headerFont(option.font)).height() + headerBottomPadding;
+        headerHeights_.clear();
     }
-    return {0, kindOf(index) == HostListModel::Kind::Header ? headerHeight_ : rowHeight_};
+    if (kindOf(index) != HostListModel::Kind::Header)
+        return {0, rowHeight_};
+    // Measured as a label measures its line: a fallback font (Chinese in a Latin interface
+    // font) may need a taller line than the font's own. Headers are few, so each text is
+    // measured once.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    auto height = headerHeights_.constFind(text);
+    if (height == headerHeights_.cend()) {
+        const QFontMetrics header(headerFont(option.font));
+        const int line = std::max(
+            header.height(),
+            header.boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::TextSingleLine, text).height());
+        height = headerHeights_.insert(text, headerTopPadding + line + headerBottomPadding);
+    }
+    return {0, *height};
 }
 
 void HostRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -12,7 +12,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-    // Depends on the kind of row only, so laying out thousands of rows stays cheap.
+    // A host row's depends on the font only, so laying out thousands of rows stays cheap; a
+    // header's on its text as well.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
@@ -23,8 +24,8 @@ private:
     QPixmap symbol(const QString& name, const QColor& tint, qreal devicePixelRatio) const;
 
     mutable QHash<QString, QPixmap> symbols_;
-    // Row and header heights for the font they were measured with.
+    // Row and header heights for the font they were measured with; headers by their text.
     mutable QFont measuredFont_;
     mutable int rowHeight_ = -1;
-    mutable int headerHeight_ = -1;
+    mutable QHash<QString, int> headerHeights_;
 };

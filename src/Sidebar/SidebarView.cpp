@@ -61,15 +61,17 @@ SidebarView::SidebarView(HostStore& store, SidebarActions& actions, QWidget* par
 
     noMatchOverlay_->setObjectName(QStringLiteral("noMatchOverlay"));
     noMatchOverlay_->setWordWrap(true);
-    // A long query wraps inside the list instead of widening the pane.
+    // A long query wraps inside the list instead of widening the pane; a hint that fits the
+    // list's width (inset like the search field) stays on one line.
     noMatchOverlay_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    noMatchOverlay_->setContentsMargins(10, 0, 10, 0);
     noMatchOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* listArea = new QGridLayout;
     listArea->setContentsMargins(0, 0, 0, 0);
     listArea->addWidget(list_, 0, 0);
     listArea->addWidget(emptyOverlay_, 0, 0, Qt::AlignCenter);
-    listArea->addWidget(noMatchOverlay_, 0, 0, Qt::AlignCenter);
+    listArea->addWidget(noMatchOverlay_, 0, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "Sessions/Session.h"
 #include "Sessions/SessionsController.h"
+#include "Terminal/TerminalSelection.h"
 #include "TerminalView/TerminalView.h"
 
 #include <QApplication>
@@ -18,10 +19,14 @@ namespace {
 
 const QString probe = QStringLiteral("echo KELVO_OK $TERM $TERM_PROGRAM; tput cols\r");
 
-QString block(const SnapshotApp* app, const Session& session) {
-    TerminalView* view = app->sessions()->view(session);
-    view->selectAll();
-    const std::optional<QString> text = view->selectedText();
+// Read from the session's own terminal, which lives as long as the session: its tab and view
+// may have been closed meanwhile.
+QString block(const Session& session) {
+    const TerminalEmulator& screen = session.terminal()->emulator();
+    TerminalSelection all;
+    all.selectAll(screen);
+    const std::optional<QString> text =
+        all.isEmpty() ? std::nullopt : std::optional<QString>(all.text(screen));
     return QStringLiteral("=== ") + session.title() + QStringLiteral(" running=") +
            (session.running() ? QStringLiteral("true") : QStringLiteral("false")) +
            QLatin1Char('\n') + text.value_or(QStringLiteral("<nil>")) + QLatin1Char('\n');
@@ -35,15 +40,17 @@ void pressReturnAndProbe(SnapshotApp* app, const std::shared_ptr<Session>& live,
     window->activateWindow();
     // Posted, not sent: it is handled after this step, through the key monitor, as a Return
     // typed by the user would be.
+    // With the live tab closed and nothing focused, no Return is pressed.
     QWidget* target = window->focusWidget() ? window->focusWidget() : app->sessions()->view(*live);
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
-                                                      Qt::NoModifier, QStringLiteral("\r")));
+    if (target)
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                          Qt::NoModifier, QStringLiteral("\r")));
     local->terminal()->send(probe);
 }
 
 void writeReport(SnapshotApp* app, const std::shared_ptr<Session>& live,
                  const std::shared_ptr<Session>& local, const QString& dir) {
-    const QString report = block(app, *live) + block(app, *local);
+    const QString report = block(*live) + block(*local);
     QSaveFile file(dir + QStringLiteral("/live.txt"));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(report.toUtf8());

@@ -72,6 +72,23 @@ void killAndReap(pid_t pid) {
     reapChild(pid);
 }
 
+void closeDescriptor(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The error a child that could not run its executable wrote before it exited; none when the
+// executable ran (the descriptor closed at exec, leaving nothing to read).
+std::optional<int> execError(int fd) {
+    int code = 0;
+    ssize_t n;
+    do {
+        n = ::read(fd, &code, sizeof code);
+    } while (n == -1 && errno == EINTR);
+    return n == ssize_t(sizeof code) ? std::optional<int>(code) : std::nullopt;
+}
+
 } // namespace
 
 struct PtyProcess::Private {
@@ -82,6 +99,9 @@ struct PtyProcess::Private {
     pid_t pid = -1;
     quint64 startCount = 0; // tells a later child from one that had the same pid
     int master = -1;
+    // Read end of the pipe on which the child reports a failed exec.
+    int execReport = -1;
+    QString executable;
     std::unique_ptr<PtyReader> reader;
     QTimer* deliverTimer = nullptr; // the rest of a flood, in a later turn of the event loop
     QSocketNotifier* writeNotifier = nullptr;
@@ -214,6 +234,13 @@ void PtyProcess::Private::childExited() {
         return;
     if (!drain())
         return;
+    if (const std::optional<int> code = execError(execReport)) {
+        QPointer<PtyProcess> alive(q);
+        Q_EMIT q->execFailed(executable, qt_error_string(*code));
+        if (!alive)
+            return;
+    }
+    closeDescriptor(execReport);
     const std::optional<int> status = watch->reap();
     watch.reset();
     pid = -1;
@@ -231,9 +258,8 @@ void PtyProcess::Private::closeMaster() {
     delete writeNotifier;
     writeNotifier = nullptr;
     clearPending();
-    if (master >= 0)
-        ::close(master);
-    master = -1;
+    closeDescriptor(master);
+    closeDescriptor(execReport);
 }
 
 PtyProcess::PtyProcess(QObject* parent)
@@ -284,6 +310,11 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
         return false;
     };
 
+    // Close-on-exec: a child whose exec succeeds closes its end unwritten.
+    int execReport[2];
+    if (::pipe2(execReport, O_CLOEXEC) != 0)
+        return fail(errno);
+
     // Signals stay blocked across the fork, so none can run one of Kelvo's handlers in the
     // child before the child has put every handler back to its default.
     sigset_t allSignals;
@@ -293,10 +324,14 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
     int ptyMaster = -1;
     const pid_t child = ::forkpty(&ptyMaster, nullptr, nullptr, &size);
     const int forkError = errno;
-    if (child != 0)
+    if (child != 0) {
         ::pthread_sigmask(SIG_SETMASK, &parentMask, nullptr);
-    if (child == -1)
+        ::close(execReport[1]);
+    }
+    if (child == -1) {
+        ::close(execReport[0]);
         return fail(forkError);
+    }
     if (child == 0) {
         // Only async-signal-safe calls from here on: other threads' locks may be held.
         for (int sig = 1; sig < 32; ++sig) {
@@ -310,6 +345,10 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
             [[maybe_unused]] const int ignored = ::chdir(directory.constData());
         }
         ::execve(path.constData(), argv, envp);
+        // Every handler is the default one here: no signal interrupts this write.
+        const int execErrno = errno;
+        [[maybe_unused]] const ssize_t reported =
+            ::write(execReport[1], &execErrno, sizeof execErrno);
         ::_exit(127);
     }
 
@@ -319,6 +358,7 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
     ::close(ptyMaster);
     if (master == -1) {
         killAndReap(child);
+        ::close(execReport[0]);
         return fail(dupError);
     }
     const int flags = ::fcntl(master, F_GETFL);
@@ -326,6 +366,7 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
         const int code = errno;
         killAndReap(child);
         ::close(master);
+        ::close(execReport[0]);
         return fail(code);
     }
 
@@ -344,12 +385,15 @@ bool PtyProcess::start(const ProcessStart& request, QString* error) {
         reader.reset();
         killAndReap(child);
         ::close(master);
+        ::close(execReport[0]);
         return fail(e.code().value());
     }
 
     d->pid = child;
     ++d->startCount;
     d->master = master;
+    d->execReport = execReport[0];
+    d->executable = request.executable;
     d->delivered = 0;
     d->inputMark.reset();
     d->watch = std::move(watch);

@@ -64,6 +64,9 @@ Q_SIGNALS:
     // 20 ms of the input): it may hold the input's echo, worth drawing at once. Follows each such
     // outputReceived(); the rest of the output waits for a later turn of the event loop meanwhile.
     void outputAfterInput();
+    // The child could not run the executable (it then exits with status 127): the path as
+    // given and the system's reason. Comes right before that child's finished().
+    void execFailed(const QString& executable, const QString& reason);
     // The child has ended and is reaped: its exit status (0 to 255), or none when a signal
     // ended it. Output already received is delivered first (for at most 0.5 s).
     void finished(std::optional<int> exitStatus);

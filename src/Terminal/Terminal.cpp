@@ -2,6 +2,20 @@
 
 #include <QStringList>
 
+namespace {
+
+// Control characters in a path (SHELL may hold anything) would act on the screen; they show
+// as replacement characters, so the line stays one line.
+QString printable(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+} // namespace
+
 Terminal::Terminal(QObject* parent)
     : QObject(parent)
     , process_(new PtyProcess) {
@@ -12,6 +26,12 @@ Terminal::Terminal(QObject* parent)
         bufferChanged();
     });
     connect(process_, &PtyProcess::outputAfterInput, this, &Terminal::outputAfterInput);
+    // Said the way a shell says it, on a line of its own where the program's output would be.
+    connect(process_, &PtyProcess::execFailed, this,
+            [this](const QString& executable, const QString& reason) {
+                feed(printable(executable) + QStringLiteral(": ") + printable(reason) +
+                     QStringLiteral("\r\n"));
+            });
     connect(process_, &PtyProcess::finished, this, [this](std::optional<int> exitStatus) {
         emulator_.programEnded();
         bufferChanged();

@@ -39,7 +39,8 @@ public:
 
     // Starts a child at the terminal's window size (request.size is not used). Refused
     // silently while one runs. On failure writes "\r\nProcess launch failed: <error>\r\n"
-    // and emits startFailed().
+    // and emits startFailed(). A child that cannot run the executable ends with status 127,
+    // after "<executable>: <the system's reason>\r\n" is written.
     void start(ProcessStart request);
     bool running() const;
     // SIGTERM once per call while a child runs; SIGHUP when it still runs 0.5 s later.

@@ -12,14 +12,16 @@ constexpr char16_t decSpecialGraphics[32] = {
 
 } // namespace
 
-TerminalCharset charsetFromFinal(char final) {
+std::optional<TerminalCharset> charsetFromFinal(char final) {
     switch (final) {
     case '0':
         return TerminalCharset::DecSpecialGraphics;
     case 'A':
         return TerminalCharset::British;
-    default:
+    case 'B':
         return TerminalCharset::Ascii;
+    default:
+        return std::nullopt;
     }
 }
 

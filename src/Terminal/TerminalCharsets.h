@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 
 enum class TerminalCharset : quint8 {
     Ascii,              // ESC ( B
@@ -10,7 +11,7 @@ enum class TerminalCharset : quint8 {
     British,            // ESC ( A: '#' is the pound sign
 };
 
-// The set a designation's final byte names; US ASCII for any set Kelvo does not have.
-TerminalCharset charsetFromFinal(char final);
+// The set a designation's final byte names; none for a set Kelvo does not have.
+std::optional<TerminalCharset> charsetFromFinal(char final);
 // What the printable ASCII character `c` (0x20..0x7E) shows in `charset`.
 char32_t mapCharset(TerminalCharset charset, char c);

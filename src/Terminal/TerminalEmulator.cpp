@@ -132,6 +132,10 @@ QString TerminalEmulator::title() const {
     return d->state.title;
 }
 
+quint64 TerminalEmulator::unknownSequences() const {
+    return d->unknownSequences;
+}
+
 const TerminalPalette& TerminalEmulator::palette() const {
     return d->colors;
 }

@@ -72,6 +72,9 @@ public:
     void endSynchronizedOutput();
     CursorShape cursorShape() const;
     QString title() const;
+    // How many sequences, controls, modes and requests the program sent that Kelvo does not
+    // know and so ignored. What Kelvo knows is listed in TerminalSequences.md beside this file.
+    quint64 unknownSequences() const;
 
     // The colours to paint with: the theme's, as programs changed them (OSC 4, 10, 11, 12).
     const TerminalPalette& palette() const;

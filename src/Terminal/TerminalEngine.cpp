@@ -318,32 +318,33 @@ void TerminalEngine::execute(char32_t control) {
     if (control != 0x0D && control != 0x0A && control != 0x0B && control != 0x0C)
         state.lineFeedFrom.reset();
     switch (control) {
-    case 0x07:
+    case 0x07: // BEL: bell
         Q_EMIT emulator_.bell();
         break;
-    case 0x08:
+    case 0x08: // BS: backspace
         cursorBackward(1);
         break;
-    case 0x09:
+    case 0x09: // HT: tab
         tabForward(1);
         break;
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
+    case 0x0A: // LF: line feed
+    case 0x0B: // VT: vertical tab, as LF
+    case 0x0C: // FF: form feed, as LF
         index();
         if (state.input.newline)
             carriageReturn();
         break;
-    case 0x0D:
+    case 0x0D: // CR: carriage return
         carriageReturn();
         break;
-    case 0x0E:
+    case 0x0E: // SO: shift out, G1 into GL
         state.cursor.shiftedIn = 1;
         break;
-    case 0x0F:
+    case 0x0F: // SI: shift in, G0 into GL
         state.cursor.shiftedIn = 0;
         break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -353,71 +354,80 @@ void TerminalEngine::escDispatch(QByteArrayView intermediates, char final) {
     state.lineFeedFrom.reset();
     if (intermediates.isEmpty()) {
         switch (final) {
-        case '6':
+        case '6': // DECBI: back index
             backIndex();
             break;
-        case '7':
+        case '7': // DECSC: save the cursor
             saveCursor();
             break;
-        case '8':
+        case '8': // DECRC: restore the cursor
             restoreCursor();
             break;
-        case '9':
+        case '9': // DECFI: forward index
             forwardIndex();
             break;
-        case '=':
+        case '=': // DECKPAM: application keypad
             state.input.applicationKeypad = true;
             break;
-        case '>':
+        case '>': // DECKPNM: numeric keypad
             state.input.applicationKeypad = false;
             break;
-        case 'D':
+        case 'D': // IND: index
             index();
             break;
-        case 'E':
+        case 'E': // NEL: next line
             // As in xterm, the line feed comes first: from right of the right margin it
             // scrolls nothing.
             index();
             carriageReturn();
             break;
-        case 'H':
+        case 'H': // HTS: set a tab stop
             state.tabStops[size_t(state.cursor.column)] = true;
             break;
-        case 'M':
+        case 'M': // RI: reverse index
             reverseIndex();
             break;
-        case 'N':
+        case 'N': // SS2: single shift G2
             state.singleShift = 2;
             break;
-        case 'O':
+        case 'O': // SS3: single shift G3
             state.singleShift = 3;
             break;
-        case 'Z':
+        case 'Z': // DECID: identify
             deviceAttributes(TerminalParameters(), false);
             break;
-        case 'c':
+        case 'c': // RIS: full reset
             fullReset();
             break;
-        case 'n':
+        case 'n': // LS2: G2 into GL
             state.cursor.shiftedIn = 2;
             break;
-        case 'o':
+        case 'o': // LS3: G3 into GL
             state.cursor.shiftedIn = 3;
             break;
         default:
+            ++unknownSequences;
             break;
         }
         return;
     }
-    if (intermediates.size() != 1)
+    if (intermediates.size() != 1) {
+        ++unknownSequences;
         return;
+    }
     switch (intermediates[0]) {
     case '(':
     case ')':
     case '*':
-    case '+':
-        state.cursor.charsets[intermediates[0] - '('] = charsetFromFinal(final);
+    case '+': {
+        // SCS: designate G0, G1, G2 or G3; a set Kelvo lacks leaves the designation, as in xterm.
+        const std::optional<TerminalCharset> charset = charsetFromFinal(final);
+        if (charset)
+            state.cursor.charsets[intermediates[0] - '('] = *charset;
+        else
+            ++unknownSequences;
         break;
+    }
     case '#':
         if (final == '8') {
             // DECALN: the screen full of E, for aligning a display.
@@ -426,13 +436,19 @@ void TerminalEngine::escDispatch(QByteArrayView intermediates, char final) {
             cell.ch = U'E';
             buffer.fill(buffer.whole(), cell);
             moveTo(0, 0);
+        } else {
+            ++unknownSequences;
         }
         break;
     case ' ':
+        // S7C1T, S8C1T: answers with 7-bit or 8-bit controls.
         if (final == 'F' || final == 'G')
             state.eightBitControls = final == 'G';
+        else
+            ++unknownSequences;
         break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -483,7 +499,29 @@ void TerminalEngine::cursorForward(int count) {
 void TerminalEngine::cursorBackward(int count) {
     const TerminalCursor& cursor = state.cursor;
     const int limit = cursor.column >= state.left ? state.left : 0;
-    moveTo(cursor.row, qMax(limit, cursor.column - count));
+    const bool reverseWrap = state.reverseWrap && state.autowrap;
+    // In reverse wraparound a wrap still due takes the first step, as in xterm.
+    if (reverseWrap && cursor.pendingWrap)
+        --count;
+    if (reverseWrap && cursor.column - count < limit)
+        cursorBackwardWrapping(count, limit);
+    else
+        moveTo(cursor.row, qMax(limit, cursor.column - count));
+}
+
+void TerminalEngine::cursorBackwardWrapping(int count, int left) {
+    // As in xterm, the rows of the scroll region (of the screen for a cursor outside it) form
+    // one ring of cells between the left margin and the right one: the count goes round it,
+    // and from the region's first cell the cursor goes to its last, whatever the count.
+    const TerminalCursor& cursor = state.cursor;
+    const bool inRegion = state.insideRows(cursor.row);
+    const int top = inRegion ? state.top : 0;
+    const int rows = inRegion ? state.bottom - state.top : buffer.rows();
+    const int width = state.right - left;
+    const qint64 cells = qint64(rows) * width;
+    qint64 offset = qint64(cursor.row - top) * width + (cursor.column - left);
+    offset = offset == 0 ? cells - 1 : ((offset - count) % cells + cells) % cells;
+    moveTo(top + int(offset / width), left + int(offset % width));
 }
 
 void TerminalEngine::carriageReturn() {

@@ -36,7 +36,11 @@ public:
     TerminalState state;
     TerminalPalette theme;  // the colours the view set
     TerminalPalette colors; // the colours shown: the theme's, as programs changed them
-    int cellWidth = 0;      // pixels, for window reports; 0 while unknown
+    // Sequences, controls, modes and requests met so far that the engine has no case for:
+    // ignored as xterm ignores what it does not know. The table of sequences is checked
+    // against it.
+    quint64 unknownSequences = 0;
+    int cellWidth = 0; // pixels, for window reports; 0 while unknown
     int cellHeight = 0;
 
 private:
@@ -59,6 +63,8 @@ private:
     void cursorDown(int count);
     void cursorForward(int count);
     void cursorBackward(int count);
+    // Backward past the left margin in reverse wraparound: on along the rows above.
+    void cursorBackwardWrapping(int count, int left);
     void carriageReturn();
     void index();
     void reverseIndex();
@@ -89,6 +95,8 @@ private:
     void setModes(const TerminalParameters& parameters, bool dec, bool on);
     void setMode(int mode, bool dec, bool on);
     int modeReport(int mode, bool dec) const;
+    void saveModes(const TerminalParameters& parameters);
+    void restoreModes(const TerminalParameters& parameters);
     void setMouseTracking(MouseTracking tracking, bool on);
     void setMouseEncoding(MouseEncoding encoding, bool on);
     void useAlternateScreen(bool alternate);
@@ -116,6 +124,7 @@ private:
     QByteArray st() const;
     void deviceAttributes(const TerminalParameters& parameters, bool secondary);
     void statusReport(const TerminalParameters& parameters, bool dec);
+    void decStatusReport(int request, int argument);
     void modeRequest(const TerminalParameters& parameters, bool dec);
     void windowReport(const TerminalParameters& parameters);
     void versionReport(const TerminalParameters& parameters);

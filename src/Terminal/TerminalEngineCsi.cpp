@@ -4,7 +4,7 @@
 
 void TerminalEngine::csiDispatch(const TerminalParameters& parameters, QByteArrayView intermediates,
                                  char final) {
-    if (intermediates.isEmpty() && final == 'b')
+    if (intermediates.isEmpty() && final == 'b') // REP: repeat the character before
         repeat(parameters.at(0, 1), state.lastPrinted);
     else if (intermediates.isEmpty())
         csiPlain(parameters, final);
@@ -19,117 +19,118 @@ void TerminalEngine::csiPlain(const TerminalParameters& parameters, char final) 
     const TerminalCursor& cursor = state.cursor;
     const int count = parameters.at(0, 1);
     switch (final) {
-    case '@':
+    case '@': // ICH: insert blank characters
         if (state.insideColumns(cursor.column))
             buffer.scrollRight({cursor.row, cursor.column, cursor.row + 1, state.right}, count,
                                blank());
         state.cursor.pendingWrap = false;
         break;
-    case 'A':
+    case 'A': // CUU: cursor up
         cursorUp(count);
         break;
-    case 'B':
-    case 'e':
+    case 'B': // CUD: cursor down
+    case 'e': // VPR: line position forward
         cursorDown(count);
         break;
-    case 'C':
-    case 'a':
+    case 'C': // CUF: cursor forward
+    case 'a': // HPR: character position forward
         cursorForward(count);
         break;
-    case 'D':
+    case 'D': // CUB: cursor backward
         cursorBackward(count);
         break;
-    case 'E':
+    case 'E': // CNL: cursor to the next line
         cursorDown(count);
         carriageReturn();
         break;
-    case 'F':
+    case 'F': // CPL: cursor to the previous line
         cursorUp(count);
         carriageReturn();
         break;
-    case 'G':
-    case '`':
+    case 'G': // CHA: cursor to a column
+    case '`': // HPA: character position absolute
         moveToOrigin(cursor.originMode ? cursor.row - state.top : cursor.row, count - 1);
         break;
-    case 'H':
-    case 'f':
+    case 'H': // CUP: cursor position
+    case 'f': // HVP: horizontal and vertical position
         moveToOrigin(parameters.at(0, 1) - 1, parameters.at(1, 1) - 1);
         break;
-    case 'I':
+    case 'I': // CHT: tab forward
         tabForward(count);
         break;
-    case 'J':
+    case 'J': // ED: erase in display
         eraseInDisplay(parameters.at(0, 0, false), false);
         break;
-    case 'K':
+    case 'K': // EL: erase in line
         eraseInLine(parameters.at(0, 0, false), false);
         break;
-    case 'L':
+    case 'L': // IL: insert lines
         insertLines(count, true);
         break;
-    case 'M':
+    case 'M': // DL: delete lines
         insertLines(count, false);
         break;
-    case 'P':
+    case 'P': // DCH: delete characters
         if (state.insideColumns(cursor.column))
             buffer.scrollLeft({cursor.row, cursor.column, cursor.row + 1, state.right}, count,
                               blank());
         state.cursor.pendingWrap = false;
         break;
-    case 'S':
+    case 'S': // SU: scroll up
         buffer.scrollUp(scrollRegion(), count, blank());
         break;
-    case 'T':
+    case 'T': // SD: scroll down
         // With more parameters it is xterm's highlight mouse tracking, which Kelvo lacks.
         if (parameters.count <= 1)
             buffer.scrollDown(scrollRegion(), count, blank());
         break;
-    case 'X':
+    case 'X': // ECH: erase characters
         buffer.fill({cursor.row, cursor.column, cursor.row + 1, cursor.column + count}, blank());
         state.cursor.pendingWrap = false;
         break;
-    case 'Z':
+    case 'Z': // CBT: tab backward
         tabBackward(count);
         break;
-    case 'c':
+    case 'c': // DA: primary device attributes
         deviceAttributes(parameters, false);
         break;
-    case 'd':
+    case 'd': // VPA: line position absolute
         moveToOrigin(count - 1, cursor.originMode ? cursor.column - state.left : cursor.column);
         break;
-    case 'g':
+    case 'g': // TBC: clear tab stops
         if (parameters.at(0, 0, false) == 0)
             state.tabStops[size_t(cursor.column)] = false;
         else if (parameters.at(0, 0, false) == 3)
             std::fill(state.tabStops.begin(), state.tabStops.end(), false);
         break;
-    case 'h':
-    case 'l':
+    case 'h': // SM: set modes
+    case 'l': // RM: reset modes
         setModes(parameters, false, final == 'h');
         break;
-    case 'm':
+    case 'm': // SGR: character attributes
         applySgr(parameters, state.cursor.pen);
         break;
-    case 'n':
+    case 'n': // DSR: device status report
         statusReport(parameters, false);
         break;
-    case 'r':
+    case 'r': // DECSTBM: top and bottom margins
         setMargins(parameters, buffer.rows(), state.top, state.bottom);
         break;
-    case 's':
+    case 's': // DECSLRM: left and right margins, or SCOSC: save the cursor
         // With left and right margins on, CSI s sets them instead of saving the cursor.
         if (state.leftRightMarginMode)
             setMargins(parameters, buffer.columns(), state.left, state.right);
         else
             saveCursor();
         break;
-    case 't':
+    case 't': // XTWINOPS: window reports
         windowReport(parameters);
         break;
-    case 'u':
+    case 'u': // SCORC: restore the cursor
         restoreCursor();
         break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -141,23 +142,27 @@ void TerminalEngine::csiIntermediate(const TerminalParameters& parameters,
     const auto is = [&](const char* expected, char expectedFinal) {
         return final == expectedFinal && intermediates == expected;
     };
-    if (is("?", 'h') || is("?", 'l'))
+    if (is("?", 'h') || is("?", 'l')) // DECSET, DECRST: DEC private modes
         setModes(parameters, true, final == 'h');
-    else if (is("?", 'J'))
+    else if (is("?", 'J')) // DECSED: selective erase in display
         eraseInDisplay(parameters.at(0, 0, false), true);
-    else if (is("?", 'K'))
+    else if (is("?", 'K')) // DECSEL: selective erase in line
         eraseInLine(parameters.at(0, 0, false), true);
-    else if (is("?", 'n'))
+    else if (is("?", 'n')) // DSR, DEC form
         statusReport(parameters, true);
-    else if (is(">", 'c'))
+    else if (is("?", 's')) // XTSAVE: save DEC private modes
+        saveModes(parameters);
+    else if (is("?", 'r')) // XTRESTORE: restore DEC private modes
+        restoreModes(parameters);
+    else if (is(">", 'c')) // DA2: secondary device attributes
         deviceAttributes(parameters, true);
-    else if (is(">", 'q'))
+    else if (is(">", 'q')) // XTVERSION: name and version
         versionReport(parameters);
-    else if (is("!", 'p'))
+    else if (is("!", 'p')) // DECSTR: soft reset
         softReset();
-    else if (is("$", 'p') || is("?$", 'p'))
+    else if (is("$", 'p') || is("?$", 'p')) // DECRQM: request a mode
         modeRequest(parameters, intermediates.startsWith('?'));
-    else if (is(" ", 'q'))
+    else if (is(" ", 'q')) // DECSCUSR: cursor style
         setCursorStyle(parameters.at(0, 0, false));
     else if (is("\"", 'q')) {
         // DECSCA: 1 protects what is written from here on from selective erases.
@@ -167,6 +172,7 @@ void TerminalEngine::csiIntermediate(const TerminalParameters& parameters,
         else if (protection == 0 || protection == 2)
             state.cursor.pen.attrs &= ~CellAttribute::Protected;
     } else if (is(" ", '@') || is(" ", 'A')) {
+        // SL, SR: scroll left, scroll right.
         if (state.insideRows(cursor.row) && state.insideColumns(cursor.column)) {
             if (final == '@')
                 buffer.scrollLeft(scrollRegion(), count, blank());
@@ -182,14 +188,16 @@ void TerminalEngine::csiIntermediate(const TerminalParameters& parameters,
             else
                 buffer.scrollLeft(columns, count, blank());
         }
-    } else if (is("$", 'v'))
+    } else if (is("$", 'v')) // DECCRA: copy a rectangle
         copyRectangle(parameters);
-    else if (is("$", 'x'))
+    else if (is("$", 'x')) // DECFRA: fill a rectangle
         fillRectangle(parameters);
-    else if (is("$", 'z'))
+    else if (is("$", 'z')) // DECERA: erase a rectangle
         buffer.fill(rectangle(parameters, 0), blank());
-    else if (is("$", '{'))
+    else if (is("$", '{')) // DECSERA: selective erase in a rectangle
         buffer.fill(rectangle(parameters, 0), blank(), true);
+    else
+        ++unknownSequences;
 }
 
 void TerminalEngine::eraseInDisplay(int mode, bool selective) {

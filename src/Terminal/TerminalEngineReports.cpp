@@ -49,10 +49,51 @@ void TerminalEngine::statusReport(const TerminalParameters& parameters, bool dec
         answer(csi() + position + 'R');
     else if (dec && request == 6)
         answer(csi() + '?' + position + ";1R");
-    else if (dec && request == 15)
+    else if (dec)
+        decStatusReport(request, parameters.at(1, 0, false));
+    else
+        ++unknownSequences;
+}
+
+void TerminalEngine::decStatusReport(int request, int argument) {
+    // The answers xterm gives; Kelvo has no DEC locator, so it says so (xterm says it has one).
+    switch (request) {
+    case 5:
+        answer(csi() + "?0n"); // ready
+        break;
+    case 15:
         answer(csi() + "?13n"); // no printer
-    else if (dec && request == 26)
+        break;
+    case 25:
+        answer(csi() + "?20n"); // user-defined keys unlocked
+        break;
+    case 26:
         answer(csi() + "?27;1;0;0n"); // keyboard: North American, ready
+        break;
+    case 53:
+    case 55:
+        answer(csi() + "?50n"); // no locator
+        break;
+    case 56:
+        answer(csi() + "?57;0n"); // locator type unknown
+        break;
+    case 62:
+        answer(csi() + "0000*{"); // no room for macros
+        break;
+    case 63:
+        // The checksum of the (empty) macro space, tagged with the program's own number.
+        answer(dcs() + QByteArray::number(argument) + "!~0000" + st());
+        break;
+    case 75:
+        answer(csi() + "?70n"); // no communication errors
+        break;
+    case 85:
+        answer(csi() + "?83n"); // no multiple sessions
+        break;
+    default:
+        ++unknownSequences;
+        break;
+    }
 }
 
 void TerminalEngine::modeRequest(const TerminalParameters& parameters, bool dec) {
@@ -82,7 +123,16 @@ void TerminalEngine::windowReport(const TerminalParameters& parameters) {
     case 18:
         sizeAnswer(8, rows, columns);
         break;
+    // The window's state, place and size on the desktop, and its titles, stay unanswered.
+    case 11:
+    case 13:
+    case 15:
+    case 19:
+    case 20:
+    case 21:
+        break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -96,9 +146,10 @@ void TerminalEngine::versionReport(const TerminalParameters& parameters) {
 void TerminalEngine::statusStringRequest(QByteArrayView request) {
     // DECRQSS: DCS 1 $ r value ST for a setting Kelvo knows, DCS 0 $ r ST otherwise.
     const QByteArray value = statusString(request);
-    if (value.isEmpty())
+    if (value.isEmpty()) {
+        ++unknownSequences;
         answer(dcs() + "0$r" + st());
-    else
+    } else
         answer(dcs() + "1$r" + value + st());
 }
 
@@ -124,5 +175,7 @@ QByteArray TerminalEngine::statusString(QByteArrayView request) const {
         return "65;1\"p";
     if (request == "t")
         return QByteArray::number(buffer.rows()) + 't';
+    if (request == "*|")
+        return QByteArray::number(buffer.rows()) + "*|";
     return QByteArray();
 }

@@ -35,32 +35,35 @@ void TerminalEngine::oscDispatch(QByteArrayView payload, bool bellTerminated) {
     const int command = leadingNumber(payload, &argument);
     const bool hasArgument = payload.contains(';');
     switch (command) {
-    case 0:
-    case 2:
+    case 0: // icon name and window title
+    case 2: // window title
         if (hasArgument)
             setTitle(argument);
         break;
-    case 4:
+    case 4: // palette colours: set or query
         paletteColors(argument, bellTerminated);
         break;
-    case 8:
+    case 8: // hyperlink
         if (hasArgument)
             setHyperlink(argument);
         break;
     case foregroundColor:
     case backgroundColor:
-    case cursorColor:
+    case cursorColor: // dynamic colours: set or query
         dynamicColors(command, argument, bellTerminated);
         break;
-    case 104:
+    case 52: // clipboard: never reached by programs
+        break;
+    case 104: // reset palette colours
         resetPaletteColors(argument);
         break;
     case 110:
     case 111:
-    case 112:
+    case 112: // reset a dynamic colour
         resetDynamicColor(command - 100);
         break;
     default:
+        ++unknownSequences;
         break;
     }
 }
@@ -172,6 +175,8 @@ void TerminalEngine::dcsDispatch(const TerminalParameters&, QByteArrayView inter
                                  char final, QByteArrayView payload) {
     state.lastPrinted = 0;
     state.lineFeedFrom.reset();
-    if (intermediates == "$" && final == 'q')
+    if (intermediates == "$" && final == 'q') // DECRQSS: request a setting
         statusStringRequest(payload);
+    else
+        ++unknownSequences;
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 enum class TerminalCursorShape : quint8 { Block, Underline, Bar };
@@ -56,6 +57,10 @@ struct TerminalState {
     int left = 0;
     int right = 0;
     bool leftRightMarginMode = false; // DECLRMM
+    // Backspace and cursor backward go on from the end of the row above (with autowrap).
+    bool reverseWrap = false;
+    // xterm's extended form: remembered and reported, with no further effect in xterm itself.
+    bool reverseWrapExtended = false;
     std::vector<bool> tabStops;
 
     bool insertMode = false; // IRM
@@ -69,6 +74,9 @@ struct TerminalState {
     // A program is drawing a frame (mode 2026): the view keeps showing the last whole one.
     bool synchronizedOutput = false;
     TerminalInputModes input;
+    // The DEC private modes a program saved (XTSAVE) with their values; only modes that can
+    // change are kept, so this stays small.
+    std::vector<std::pair<int, bool>> savedModes;
 
     // The character printed right before, for REP; 0 when anything else came between.
     char32_t lastPrinted = 0;

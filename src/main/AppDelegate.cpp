@@ -66,6 +66,10 @@ void AppDelegate::tellAboutTheHostsFile() {
     connect(&store_, &HostStore::saveFailed, this, [this](const QString& reason) {
         StoreNotices::showFailedSave(window_.get(), store_.fileURL(), reason);
     });
+    if (store_.configIncomplete())
+        StoreNotices::showIncompleteConfig(window_.get());
+    connect(&store_, &HostStore::configReadIncomplete, this,
+            [this] { StoreNotices::showIncompleteConfig(window_.get()); });
 }
 
 void AppDelegate::raiseWindow() {
@@ -150,7 +154,7 @@ bool AppDelegate::applicationShouldTerminate() {
     if (running < 1 || unattended_)
         return true;
     QMessageBox question(window_.get());
-    question.setWindowTitle(QGuiApplication::applicationDisplayName());
+    question.setWindowTitle(QStringLiteral("澜栖"));
     question.setText(QStringLiteral("还有 ") + QString::number(running) +
                      QStringLiteral(" 个会话在运行，确定退出？"));
     QPushButton* quitButton = question.addButton(QStringLiteral("退出"), QMessageBox::AcceptRole);

@@ -1,13 +1,12 @@
 #include "ChineseInterface.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace ChineseInterface {
 
 bool install(QCoreApplication& app) {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("澜栖"));
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_zh_CN"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

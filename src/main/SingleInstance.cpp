@@ -1,11 +1,16 @@
 #include "SingleInstance.h"
 
+#include "Models/RegularFile.h"
+
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -50,22 +55,38 @@ SingleInstance::~SingleInstance() {
         ::close(lockFd_);
 }
 
-SingleInstance::Outcome SingleInstance::claimOrHandOver(int patience) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+QString SingleInstance::socketName(const QString& hostsFile) {
+    // The same folder reached by another path is the same hosts file.
+    const QFileInfo file(hostsFile);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString canonical =
+        (folder.isEmpty() ? file.absolutePath() : folder) + u'/' + file.fileName();
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256);
+    return QStringLiteral("kelvo-%1.socket").arg(QLatin1StringView(digest.toHex().left(16)));
+}
+
+SingleInstance::Outcome SingleInstance::claimOrHandOver(const QString& hostsFile, int patience) {
+    if (hostsFile.isEmpty() || !RegularFile::makePrivateFolder(QFileInfo(hostsFile).absolutePath()))
         return Outcome::Unavailable;
-    const QString socketPath = folder + QStringLiteral("/kelvo.socket");
-    const QDeadlineTimer deadline(patience);
+    const QByteArray lockPath = QFile::encodeName(hostsFile + QStringLiteral(".lock"));
     // The kernel drops the lock with the process, so a crashed Kelvo never blocks a new one;
-    // close-on-exec keeps the terminals' children from holding it on.
-    lockFd_ = ::open(QFile::encodeName(folder + QStringLiteral("/kelvo.lock")).constData(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // close-on-exec keeps the terminals' children from holding it on. In a folder that is
+    // read-only an existing lock file still locks.
+    lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
     if (lockFd_ < 0)
         return Outcome::Unavailable;
+
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString socketPath =
+        runtime.isEmpty() ? QString() : runtime + u'/' + socketName(hostsFile);
+    const QDeadlineTimer deadline(patience);
     Outcome outcome = Outcome::NoAnswer;
     for (;;) {
         if (tryLock()) {
-            if (!listen(socketPath))
+            if (!socketPath.isEmpty() && !listen(socketPath))
                 qWarning("kelvo: cannot listen on %s: %s", qPrintable(socketPath),
                          qPrintable(server_->errorString()));
             return Outcome::Claimed;
@@ -74,6 +95,9 @@ SingleInstance::Outcome SingleInstance::claimOrHandOver(int patience) {
             outcome = Outcome::Unavailable;
             break;
         }
+        // Without a runtime folder the running Kelvo cannot be asked: it still owns the file.
+        if (socketPath.isEmpty())
+            break;
         if (askToRaise(socketPath, deadline)) {
             outcome = Outcome::HandedOver;
             break;
@@ -102,8 +126,21 @@ bool SingleInstance::listen(const QString& socketPath) {
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Each connection holds a descriptor: peers that connect and say nothing must not
+        // use up those the terminals need.
+        if (connections_ >= maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++connections_;
+        connect(socket, &QObject::destroyed, this, [this] { --connections_; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        QTimer::singleShot(idleTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
     }
 }
 

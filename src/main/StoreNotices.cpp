@@ -1,5 +1,7 @@
 #include "StoreNotices.h"
 
+#include "Models/SSHConfigParser.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -43,4 +45,15 @@ QMessageBox* StoreNotices::showFailedSave(QWidget* window, const QString& path,
                        "澜栖运行期间保留，下次保存成功时会一并写入；若在那之前退出，这些修改"
                        "将会丢失。")
             .arg(shown(path), reason));
+}
+
+QMessageBox* StoreNotices::showIncompleteConfig(QWidget* window) {
+    return openNotice(
+        window, QStringLiteral("ssh 配置中的部分主机别名没有列出。"),
+        QStringLiteral("读取 ~/.ssh/config 及其包含的文件时超出了限制（读取超过 %1 秒、别名超过 "
+                       "%2 个，或 Host、Include 等行超过 %3 MiB），超出部分的别名没有显示。"
+                       "ssh 本身仍按完整的配置连接。")
+            .arg(SSHConfigParser::maxReadingSeconds)
+            .arg(SSHConfigParser::maxAliases)
+            .arg(SSHConfigParser::maxLineBytes >> 20));
 }

@@ -1,5 +1,6 @@
-// The messages that tell the user the hosts file is not what the host list shows: a file
-// that could not be read at start-up, and a change that could not be saved. Each opens
+// The messages that tell the user the host list is not what the files hold: a hosts file
+// that could not be read at start-up, a change that could not be saved, and an ssh
+// configuration too large to list whole. Each opens
 // window-modal on the main window without blocking, and closes itself.
 #pragma once
 
@@ -17,5 +18,8 @@ QMessageBox* showUnreadableFile(QWidget* window, const QString& path);
 // That the change was not saved and why, that the old file is whole, and that the next
 // save that succeeds writes everything.
 QMessageBox* showFailedSave(QWidget* window, const QString& path, const QString& reason);
+
+// That some aliases of the ssh configuration are not listed, and why.
+QMessageBox* showIncompleteConfig(QWidget* window);
 
 } // namespace StoreNotices

@@ -3,6 +3,7 @@
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
+#include "Models/HostsFile.h"
 #include "Snapshot/Snapshot.h"
 
 #include <QApplication>
@@ -15,12 +16,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
     ChineseInterface::install(app);
 
-    // Before the hosts file is read: a second Kelvo hands over to the first and ends. The
-    // unattended mode never touches the hosts file, so it neither claims nor yields.
+    // Before the hosts file is read: a second Kelvo of the same hosts file hands over to the
+    // first and ends. The unattended mode never touches the hosts file, so it neither claims
+    // nor yields.
     const bool unattended = Snapshot::requested();
     SingleInstance instance;
     if (!unattended) {
-        switch (instance.claimOrHandOver()) {
+        switch (instance.claimOrHandOver(HostsFile::location())) {
         case SingleInstance::Outcome::HandedOver:
             return 0;
         case SingleInstance::Outcome::NoAnswer:

@@ -552,6 +552,19 @@ private Q_SLOTS:
         QCOMPARE(note->horizontalScrollBar()->value(), 0);
     }
 
+    void windowTitleSaysWhatTheEditorDoes_data() {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a new host") << true << QStringLiteral("添加主机");
+        QTest::newRow("a saved host") << false << QStringLiteral("编辑主机");
+    }
+
+    void windowTitleSaysWhatTheEditorDoes() {
+        QFETCH(bool, isNew);
+        Form form(hostWith(&HostEntry::host, QStringLiteral("srv1")), {}, isNew);
+        QTEST(form.view->windowTitle(), "title");
+    }
+
     void confirmButtonTitle_data() {
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<QString>("title");
@@ -784,6 +797,57 @@ private Q_SLOTS:
         QTEST(item->text(), "menuText");
         item->trigger();
         QCOMPARE(form.field("group")->text(), name);
+    }
+
+    void tabGoesFromTheGroupFieldToTheHostField_data() {
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("no group to offer") << QStringList{};
+        QTest::newRow("groups in the menu") << QStringList{"web", "db"};
+    }
+
+    void tabGoesFromTheGroupFieldToTheHostField() {
+        QFETCH(QStringList, groups);
+        Form form(HostEntry{}, groups);
+        QApplication::setActiveWindow(form.view.get());
+        form.field("group")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.field("host"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("srv1"));
+        QCOMPARE(form.view->finalHost().host, QStringLiteral("srv1"));
+    }
+
+    void groupMenuOpensFromTheGroupField_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("F4") << int(Qt::Key_F4) << Qt::KeyboardModifiers();
+    }
+
+    void groupMenuOpensFromTheGroupField() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Form form(HostEntry{}, {QStringLiteral("web"), QStringLiteral("db")});
+        QApplication::setActiveWindow(form.view.get());
+        QLineEdit* group = form.field("group");
+        group->setFocus(Qt::TabFocusReason);
+        bool opened = false;
+        // The menu runs its own event loop: it is answered from inside it.
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            opened = true;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        poll.start();
+        QTest::keyClick(group, Qt::Key(key), modifiers);
+        QTRY_VERIFY(opened);
+        QTRY_COMPARE(group->text(), QStringLiteral("db"));
     }
 
     void noteGrowsFromTwoToFourLines_data() {

@@ -2,6 +2,7 @@
 
 #include "Models/HostEntry.h"
 
+#include <QProcess>
 #include <QSet>
 
 namespace {
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void address();
     void sshArgs_data();
     void sshArgs();
+    void realSshTakesNoOptionFromTheStartupCommand_data();
+    void realSshTakesNoOptionFromTheStartupCommand();
     void equalityAndHash();
 };
 
@@ -61,17 +64,13 @@ void TestHostEntry::sshArgs_data() {
     full.identityFile = "~/.ssh/key";
     full.extraArgs = "-A -v";
     full.startupCommand = "uptime";
-    QTest::newRow("everything but a jump host") << full << QStringList{"-o",
-                                                                       "ServerAliveInterval=30",
-                                                                       "-p",
-                                                                       "2222",
-                                                                       "-i",
-                                                                       home + "/.ssh/key",
-                                                                       "-A",
-                                                                       "-v",
-                                                                       "-t",
-                                                                       "root@db1",
-                                                                       "uptime" + suffix};
+    QTest::newRow("everything but a jump host")
+        << full << QStringList{"-o",       "ServerAliveInterval=30",
+                               "-p",       "2222",
+                               "-i",       home + "/.ssh/key",
+                               "-A",       "-v",
+                               "-t",       "--",
+                               "root@db1", "uptime" + suffix};
     QTest::newRow("host only") << entry("db1")
                                << QStringList{"-o", "ServerAliveInterval=30", "db1"};
     QTest::newRow("port 0") << entry("db1", {}, 0)
@@ -108,7 +107,7 @@ void TestHostEntry::sshArgs_data() {
     blanks.extraArgs = "   ";
     blanks.startupCommand = " ";
     QTest::newRow("blank extra args and startup command")
-        << blanks << QStringList{"-o", "ServerAliveInterval=30", "-t", "h", " " + suffix};
+        << blanks << QStringList{"-o", "ServerAliveInterval=30", "-t", "--", "h", " " + suffix};
 
     HostEntry quoted = entry("h");
     quoted.extraArgs = "-o 'ProxyCommand=nc %h %p' -L\t8080:localhost:80";
@@ -144,12 +143,41 @@ void TestHostEntry::sshArgs_data() {
         << dashedWithCommand
         << QStringList{"-o", "ServerAliveInterval=30", "-p", "2222", "-t", "--",
                        "-V", "uptime" + suffix};
+
+    // ssh reads options again after the destination: a remote command must never be one.
+    for (const char* command : {"-oProxyCommand=touch PWNED", "-V", "-G", "-", "--"}) {
+        HostEntry dashedCommand = entry("db");
+        dashedCommand.startupCommand = QString::fromUtf8(command);
+        QTest::addRow("startup command %s", command)
+            << dashedCommand << QStringList{"-o", "ServerAliveInterval=30",           "-t", "--",
+                                            "db", QString::fromUtf8(command) + suffix};
+    }
 }
 
 void TestHostEntry::sshArgs() {
     QFETCH(HostEntry, record);
     QFETCH(QStringList, args);
     QCOMPARE(record.sshArgs(), args);
+}
+
+void TestHostEntry::realSshTakesNoOptionFromTheStartupCommand_data() {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"-oProxyCommand=touch PWNED", "-V", "-G", "-", "--", "uptime"})
+        QTest::addRow("%s", command) << QString::fromUtf8(command);
+}
+
+// "ssh -G" prints the options it would connect with, having parsed the whole argument list.
+void TestHostEntry::realSshTakesNoOptionFromTheStartupCommand() {
+    QFETCH(QString, command);
+    HostEntry host = entry("db");
+    host.startupCommand = command;
+    QProcess ssh;
+    ssh.start("/usr/bin/ssh", QStringList{"-F", "/dev/null", "-G"} + host.sshArgs());
+    QVERIFY(ssh.waitForFinished(10000));
+    const QString settings = QString::fromUtf8(ssh.readAllStandardOutput());
+    QVERIFY2(ssh.exitCode() == 0, ssh.readAllStandardError().constData());
+    QVERIFY(settings.contains("\nhostname db\n"));
+    QVERIFY(!settings.contains("proxycommand"));
 }
 
 void TestHostEntry::equalityAndHash() {

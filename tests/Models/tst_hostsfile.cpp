@@ -44,6 +44,8 @@ private Q_SLOTS:
     void encodeMatchesQtWriter_data();
     void encodeMatchesQtWriter();
     void loneSurrogateStillLoads();
+    void loneSurrogatesReadBackExactly_data();
+    void loneSurrogatesReadBackExactly();
     void emptyList();
     void members_data();
     void members();
@@ -95,6 +97,34 @@ void TestHostsFile::loneSurrogateStillLoads() {
     QCOMPARE(loaded->size(), 1);
     QCOMPARE(loaded->front().id, entry.id);
     QVERIFY(loaded->front().name.endsWith("x"));
+}
+
+void TestHostsFile::loneSurrogatesReadBackExactly_data() {
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("text");
+    const auto unit = [](char16_t c) { return QString(QChar(c)); };
+    QTest::newRow("high surrogate between letters")
+        << QByteArray(R"(a\ud800b)") << "a" + unit(0xd800) + "b";
+    QTest::newRow("low surrogate first") << QByteArray(R"(\udc00x)") << unit(0xdc00) + "x";
+    QTest::newRow("high surrogate last") << QByteArray(R"(x\udbff)") << "x" + unit(0xdbff);
+    QTest::newRow("pair in the wrong order")
+        << QByteArray(R"(\udc00\ud800)") << unit(0xdc00) + unit(0xd800);
+    QTest::newRow("two high surrogates, then a pair")
+        << QByteArray(R"(\ud800\ud83d\ude80)") << unit(0xd800) + "🚀";
+}
+
+// What was read is written back as it came, not as "?".
+void TestHostsFile::loneSurrogatesReadBackExactly() {
+    QFETCH(QByteArray, written);
+    QFETCH(QString, text);
+    const HostEntry read = decodeOne("{\"note\": \"" + written + "\"}");
+    QCOMPARE(read.note, text);
+    const QByteArray saved = HostsFile::encode({read});
+    QVERIFY(!saved.contains('?'));
+    QCOMPARE(
+        decodeOne(saved.sliced(saved.indexOf('{'), saved.lastIndexOf('}') - saved.indexOf('{') + 1))
+            .note,
+        text);
 }
 
 void TestHostsFile::emptyList() {

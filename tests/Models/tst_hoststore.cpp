@@ -1,12 +1,17 @@
 #include "KelvoTest.h"
 
 #include "Models/HostStore.h"
+#include "Models/HostsFile.h"
+#include "Models/SSHConfigParser.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,7 +46,16 @@ QStringList names(const QList<HostEntry>& hosts) {
 }
 
 QStringList brokenCopies(const QString& folder) {
-    return QDir(folder).entryList({"hosts.json.broken-*"}, QDir::AllEntries | QDir::Hidden);
+    return QDir(folder).entryList({"hosts.json.broken-*"},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// The permission bits of a file or folder.
+unsigned modeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 07777;
+    return status.st_mode & 07777;
 }
 
 QStringList entries(const QString& folder) {
@@ -169,6 +183,10 @@ private Q_SLOTS:
     void rejectedFileIsKeptAtFirstSave();
     void unopenableFileIsKept();
     void unopenableFileFailsTheLoad();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
+    void newFilesAreTheUsersAlone();
+    void modesTheUserChoseAreKept();
     void brokenCopyNeverOverwritten();
     void missingFileKeepsNothing();
 
@@ -191,6 +209,7 @@ private Q_SLOTS:
     void groupsInFirstAppearanceOrder();
     void changedOncePerWrite();
     void reloadConfigReplacesAliases();
+    void configLeftIncompleteIsTold();
     void sharedIsOneStore();
 
 private:
@@ -539,6 +558,80 @@ void TestHostStore::unopenableFileFailsTheLoad() {
     QVERIFY(HostStore().loadFailed());
 }
 
+void TestHostStore::onlyARegularFileIsRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe without a writer") << "fifo";
+    QTest::newRow("a link to an endless device") << "/dev/zero";
+    QTest::newRow("a link to a device that is always empty") << "/dev/null";
+    QTest::newRow("a sparse file beyond the size bound") << "sparse";
+}
+
+// None of these may stall start-up; each is a file that did not load, and is kept aside.
+void TestHostStore::onlyARegularFileIsRead() {
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(folder_));
+    const QByteArray path = QFile::encodeName(file_);
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "sparse") {
+        QFile file(file_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[]"));
+        QVERIFY(file.resize(HostsFile::maxFileSize + 1));
+    } else {
+        QVERIFY(QFile::link(kind, file_));
+    }
+
+    std::unique_ptr<HostStore> store;
+    std::unique_ptr<QThread> loading(
+        QThread::create([&] { store = std::make_unique<HostStore>(); }));
+    loading->start();
+    const bool finished = loading->wait(QDeadlineTimer(8000));
+    if (!finished && kind == "fifo") {
+        // Lets a reader stuck in open() or read() go, so the test can fail rather than hang.
+        const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        loading->wait();
+    }
+    QVERIFY2(finished, "the store is still loading");
+    QVERIFY(store->loadFailed());
+    QVERIFY(store->hosts().isEmpty());
+    store->upsert(named("a"));
+    QCOMPARE(brokenCopies(folder_).size(), 1);
+    QCOMPARE(names(HostStore().hosts()), QStringList{"a"});
+}
+
+void TestHostStore::newFilesAreTheUsersAlone() {
+    const mode_t savedMask = ::umask(022);
+    const QString parent = data_->path() + "/new";
+    qputenv("KELVO_DATA", QFile::encodeName(parent + "/kelvo"));
+    HostStore store;
+    store.upsert(named("a"));
+    ::umask(savedMask);
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
+                                                                         : 07777u;
+    };
+    QCOMPARE(mode(parent), 0700u);
+    QCOMPARE(mode(parent + "/kelvo"), 0700u);
+    QCOMPARE(mode(parent + "/kelvo/hosts.json"), 0600u);
+}
+
+void TestHostStore::modesTheUserChoseAreKept() {
+    const mode_t savedMask = ::umask(022);
+    writeFile(file_, "[]");
+    QVERIFY(::chmod(QFile::encodeName(folder_).constData(), 0750) == 0);
+    QVERIFY(::chmod(QFile::encodeName(file_).constData(), 0640) == 0);
+    HostStore store;
+    store.upsert(named("a"));
+    store.upsert(named("b"));
+    ::umask(savedMask);
+    QCOMPARE(modeOf(folder_), 0750u);
+    QCOMPARE(modeOf(file_), 0640u);
+    QCOMPARE(names(HostStore().hosts()), (QStringList{"a", "b"}));
+}
+
 void TestHostStore::readOnlyWritesNothing() {
     HostStore store;
     store.setReadOnly(true);
@@ -623,6 +716,24 @@ void TestHostStore::reloadConfigReplacesAliases() {
     store.reloadConfig();
     QVERIFY(store.configHosts().isEmpty());
     QCOMPARE(changed.count(), 1);
+}
+
+// A line longer than the reader keeps may hold aliases: the store says it left them out.
+void TestHostStore::configLeftIncompleteIsTold() {
+    const QString config = kelvo::test::homePath() + "/.ssh/config";
+    writeFile(config, "Host a\nHost " + QByteArray(SSHConfigParser::maxLineBytes, 'x') + "\n");
+    HostStore store;
+    QVERIFY(store.configIncomplete());
+    QCOMPARE(store.configHosts(), (QList<ConfigHost>{{"a", "", "", ""}}));
+
+    QSignalSpy incomplete(&store, &HostStore::configReadIncomplete);
+    store.reloadConfig();
+    QCOMPARE(incomplete.count(), 1);
+    writeFile(config, "Host a b\n");
+    store.reloadConfig();
+    QCOMPARE(incomplete.count(), 1);
+    QVERIFY(!store.configIncomplete());
+    QCOMPARE(store.configHosts().size(), 2);
 }
 
 void TestHostStore::sharedIsOneStore() {

@@ -23,6 +23,10 @@ void TestPathExpansion::expand_data() {
                                      << "/root/.ssh/id";
     QTest::newRow("unknown user") << "~no_such_user_kelvo/id"
                                   << "~no_such_user_kelvo/id";
+    QTest::newRow("NUL inside a user name")
+        << QStringLiteral("~root\0x/y") << QStringLiteral("~root\0x/y");
+    QTest::newRow("NUL ending a user name")
+        << QStringLiteral("~root\0") << QStringLiteral("~root\0");
     QTest::newRow("tilde later") << "keys/~/id"
                                  << "keys/~/id";
     QTest::newRow("absolute") << "/etc/ssh"

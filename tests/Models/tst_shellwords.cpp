@@ -2,6 +2,8 @@
 
 #include "Models/ShellWords.h"
 
+#include <QProcess>
+
 class TestShellWords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -9,6 +11,8 @@ private Q_SLOTS:
     void split();
     void quote_data();
     void quote();
+    void pastedIntoBashGivesTheSameArguments_data();
+    void pastedIntoBashGivesTheSameArguments();
     void commandLine();
 };
 
@@ -53,7 +57,7 @@ void TestShellWords::quote_data() {
     QTest::addColumn<QString>("quoted");
 
     for (const char* bare :
-         {"user@host:22", "~/.ssh/id", "a-b_c+d=e,f", "100%", "ServerAliveInterval=30"})
+         {"user@host:22", "keys/~/id", "a-b_c+d=e,f", "100%", "ServerAliveInterval=30"})
         QTest::newRow(bare) << QString::fromUtf8(bare) << QString::fromUtf8(bare);
     QTest::newRow("chinese") << "服务器"
                              << "服务器";
@@ -87,6 +91,84 @@ void TestShellWords::quote_data() {
                                     << "'a\u00a0b'";
     QTest::newRow("startup command") << "uptime; exec \"$SHELL\" -l"
                                      << "'uptime; exec \"$SHELL\" -l'";
+    // A shell expands these tildes.
+    QTest::newRow("leading tilde") << "~/.ssh/id"
+                                   << "'~/.ssh/id'";
+    QTest::newRow("tilde after an equals sign") << "a=~/x"
+                                                << "'a=~/x'";
+    QTest::newRow("tilde after a colon") << "a=b:~/x"
+                                         << "'a=b:~/x'";
+    // A letter that joins with the next character must not carry it through bare.
+    QTest::newRow("joining letter before a redirection") << "x\U00011A3A>PWNED"
+                                                         << "'x\U00011A3A>PWNED'";
+    QTest::newRow("joining letter alone") << "x\U00011A3Ay"
+                                          << "'x\U00011A3Ay'";
+}
+
+// What a user pastes into a shell must give the program the very arguments Kelvo runs.
+void TestShellWords::pastedIntoBashGivesTheSameArguments_data() {
+    QTest::addColumn<QString>("argument");
+    const QList<char32_t> joiningLetters{0x111C2, 0x111C3, 0x1193F, 0x11941, 0x11A3A, 0x11A84,
+                                         0x11A85, 0x11A86, 0x11A87, 0x11A88, 0x11A89, 0x11D46};
+    for (const char32_t letter : joiningLetters) {
+        for (const char* after : {">PWNED", ";id", "|id", "&id", "$HOME", " x", "~", "`id`"}) {
+            QTest::addRow("U+%X joined to \"%s\"", unsigned(letter), after)
+                << "x" + QString::fromUcs4(&letter, 1) + QString::fromUtf8(after);
+        }
+    }
+    for (const char* word : {"~",
+                             "~+",
+                             "~-",
+                             "~root",
+                             "a=~/x",
+                             "a=b:~/x",
+                             "PATH=~/bin:~/x",
+                             "x:~",
+                             "x=~",
+                             "~/.ssh/id",
+                             "keys/~/id",
+                             "user@host:22",
+                             "a-b_c+d=e,f",
+                             "100%",
+                             "café",
+                             "cafe\u0301",
+                             "服务器",
+                             "٣٤½",
+                             "*",
+                             "?",
+                             "[a]",
+                             "{a,b}",
+                             "!!",
+                             "#x",
+                             "a#b",
+                             "it's",
+                             "a\\b",
+                             "",
+                             " ",
+                             "\t",
+                             "\n",
+                             "-oProxyCommand=touch PWNED"})
+        QTest::addRow("%s", word) << QString::fromUtf8(word);
+}
+
+void TestShellWords::pastedIntoBashGivesTheSameArguments() {
+    QFETCH(QString, argument);
+    const QStringList arguments{argument, "last"};
+    QProcess bash;
+    QProcessEnvironment environment;
+    environment.insert("HOME", kelvo::test::homePath());
+    environment.insert("LC_ALL", "C.UTF-8");
+    bash.setProcessEnvironment(environment);
+    // A redirection that got through must land in the test's own folder.
+    bash.setWorkingDirectory(kelvo::test::homePath());
+    bash.start("/bin/bash", {"--norc", "--noprofile", "-c",
+                             shellCommandLine(QStringList{"printf", "%s\\0"} + arguments)});
+    QVERIFY(bash.waitForFinished(10000));
+    QCOMPARE(bash.exitCode(), 0);
+    QByteArray expected;
+    for (const QString& item : arguments)
+        expected += item.toUtf8() + '\0';
+    QCOMPARE(bash.readAllStandardOutput(), expected);
 }
 
 void TestShellWords::quote() {

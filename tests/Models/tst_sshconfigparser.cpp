@@ -93,8 +93,14 @@ private Q_SLOTS:
     void bytesNotUtf8ReadAsReplacement();
     void includedNamesKeptAsBytes_data();
     void includedNamesKeptAsBytes();
-    void filesReadAreBounded_data();
-    void filesReadAreBounded();
+    void eachFileIsReadOnce_data();
+    void eachFileIsReadOnce();
+    void shallowerIncludeReachesFurther();
+    void boundsLeaveAliasesOutAndSaySo_data();
+    void boundsLeaveAliasesOutAndSaySo();
+    void hugeFileReadsLineByLine();
+    void includeNamingABytesNameDirectly_data();
+    void includeNamingABytesNameDirectly();
     void seenIsShared();
     void address_data();
     void address();
@@ -319,40 +325,151 @@ void TestSSHConfigParser::includedNamesKeptAsBytes() {
                  {"before", "", "", ""}, {"included", "", "u", ""}, {"after", "", "", ""}}));
 }
 
-void TestSSHConfigParser::filesReadAreBounded_data() {
+void TestSSHConfigParser::eachFileIsReadOnce_data() {
+    QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("files");
-    QTest::addColumn<int>("filesRead");
-    // Each file of conf.d includes all of conf.d: n files give 1 + n + n^2 + n^3 + n^4 reads
-    // down to the depth limit, unless the bound on files stops them first.
-    QTest::newRow("one file") << 1 << 5;
-    QTest::newRow("three files") << 3 << 121;
-    QTest::newRow("four files, cut by the bound") << 4 << SSHConfigParser::maxFilesRead;
-    QTest::newRow("twenty files") << 20 << SSHConfigParser::maxFilesRead;
+    QTest::newRow("300 files of one folder") << "folder" << 300;
+    QTest::newRow("150 files that each include one common file") << "common" << 150;
+    QTest::newRow("20 files that each include all of them") << "mesh" << 20;
 }
 
-void TestSSHConfigParser::filesReadAreBounded() {
+// Every alias ssh reads is listed, however many files name the same ones.
+void TestSSHConfigParser::eachFileIsReadOnce() {
+    QFETCH(QString, shape);
     QFETCH(int, files);
-    QFETCH(int, filesRead);
-    QList<ConfigHost> expected;
+    QStringList expected;
     for (int i = 0; i < files; ++i) {
-        const QString alias = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
-        writeFile(sshFolder() + "/conf.d/" + alias,
-                  ("Host " + alias + "\nInclude conf.d/*\n").toUtf8());
-        expected.append({alias, "", "", ""});
+        const QString alias = QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0'));
+        QByteArray body = "Host " + alias.toUtf8() + "\n";
+        if (shape == "common")
+            body += "Include common\n";
+        else if (shape == "mesh")
+            body += "Include d/*\n";
+        writeFile(sshFolder() + "/d/" + alias, body);
+        expected << alias;
+        if (shape == "common" && i == 0)
+            expected << "c1"
+                     << "c2";
     }
-    // Lines after the include still count once the bound is reached.
-    expected.append({"after", "h", "", ""});
-    writeFile(sshFolder() + "/config", "Include conf.d/*\nHost after\nHostName h\n");
+    writeFile(sshFolder() + "/common", "Host c1 c2\nHostName shared\n");
+    writeFile(sshFolder() + "/config", "Include d/*\nHost after\nHostName h\n");
+    expected << "after";
 
     SSHConfigParser::Reading reading;
     SSHConfigParser::parse(QFile::encodeName(sshFolder() + "/config"), 0, reading);
-    QCOMPARE(reading.out, expected);
-    QCOMPARE(reading.filesRead, filesRead);
+    QCOMPARE(aliases(reading.out), expected);
+    QCOMPARE(reading.out.constLast().hostName, QString("h"));
+    QVERIFY(!reading.cut);
+    if (shape == "mesh") {
+        // Read again only where a shallower include reaches beyond the depth limit.
+        QVERIFY(reading.filesRead <= 1 + files * 5);
+    } else {
+        QCOMPARE(reading.filesRead, 1 + files + (shape == "common" ? 1 : 0));
+    }
+}
+
+// A file first met near the depth limit and later less deep is read again, so that what it
+// includes is not lost.
+void TestSSHConfigParser::shallowerIncludeReachesFurther() {
+    copyTree(KELVO_FIXTURES "/models/ssh/chain", sshFolder() + "/chain");
+    writeFile(sshFolder() + "/config", "Include chain/1\nInclude chain/4\n");
+    QCOMPARE(aliases(SSHConfigParser::readUserConfig()),
+             (QStringList{"chain1", "chain2", "chain3", "chain4", "chain5"}));
+}
+
+void TestSSHConfigParser::boundsLeaveAliasesOutAndSaySo_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("aliasLimit");
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<QList<ConfigHost>>("hosts");
+    QTest::addColumn<bool>("cut");
+    using H = ConfigHost;
+    const QByteArray longWord(100, 'x');
+    QTest::newRow("more aliases than the bound")
+        << QByteArray("Host a b\nHost c d e\nHostName h\n") << 3 << false
+        << QList<H>{{"a", "", "", ""}, {"b", "", "", ""}, {"c", "h", "", ""}} << true;
+    QTest::newRow("exactly the bound")
+        << QByteArray("Host a b c\nHost a\n") << 3 << false
+        << QList<H>{{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}} << false;
+    QTest::newRow("too long a host line")
+        << "Host a\nHost b " + longWord + "\nHostName h\nHost c\n"
+        << 100 << false << QList<H>{{"a", "", "", ""}, {"c", "", "", ""}} << true;
+    QTest::newRow("too long a host name") << "Host a\nHostName " + longWord + "\nUser u\n"
+                                          << 100 << false << QList<H>{{"a", "", "u", ""}} << true;
+    QTest::newRow("too long an include") << "Include " + longWord + "\nHost a\n"
+                                         << 100 << false << QList<H>{{"a", "", "", ""}} << true;
+    QTest::newRow("too long a comment") << "# " + longWord + "\nHost a\n"
+                                        << 100 << false << QList<H>{{"a", "", "", ""}} << false;
+    QTest::newRow("too long a line of another key")
+        << "Host a\nLocalCommand " + longWord + "\nUser u\n"
+        << 100 << false << QList<H>{{"a", "", "u", ""}} << false;
+    QTest::newRow("too long a match line") << "Host a\nMatch exec " + longWord + "\nUser u\n"
+                                           << 100 << false << QList<H>{{"a", "", "", ""}} << false;
+    QTest::newRow("too long a line without an end")
+        << "Host a\nHost " + longWord << 100 << false << QList<H>{{"a", "", "", ""}} << true;
+    QTest::newRow("out of time") << QByteArray("Host a\n") << 100 << true << QList<H>{} << true;
+}
+
+void TestSSHConfigParser::boundsLeaveAliasesOutAndSaySo() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, aliasLimit);
+    QFETCH(bool, expired);
+    QFETCH(QList<ConfigHost>, hosts);
+    QFETCH(bool, cut);
+    writeFile(sshFolder() + "/config", text);
+    SSHConfigParser::Reading reading;
+    reading.aliasLimit = aliasLimit;
+    reading.lineLimit = 64;
+    if (expired)
+        reading.deadline = QDeadlineTimer(0);
+    SSHConfigParser::parse(QFile::encodeName(sshFolder() + "/config"), 0, reading);
+    QCOMPARE(reading.out, hosts);
+    QCOMPARE(reading.cut, cut);
+}
+
+// Line by line, so that a huge file costs no more memory than its longest kept line.
+void TestSSHConfigParser::hugeFileReadsLineByLine() {
+    QByteArray chunk;
+    for (int i = 0; i < 4096; ++i)
+        chunk += "# filler line that says nothing at all, over and over again\n";
+    QDir().mkpath(sshFolder());
+    QFile big(sshFolder() + "/big");
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write("Host first\n");
+    while (big.size() < (qint64(64) << 20))
+        big.write(chunk);
+    big.write("Host last\r\n  HostName h\u2028");
+    big.close();
+    writeFile(sshFolder() + "/config", "Include big\nHost after\n");
+    bool cut = true;
+    QCOMPARE(aliases(SSHConfigParser::readUserConfig(&cut)),
+             (QStringList{"first", "last", "after"}));
+    QVERIFY(!cut);
+}
+
+void TestSSHConfigParser::includeNamingABytesNameDirectly_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("invalid byte") << QByteArray("f\xff.conf");
+    QTest::newRow("latin-1 letter") << QByteArray("caf\xe9.conf");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80.conf");
+    QTest::newRow("four-byte letter beside an invalid byte") << QByteArray("\xf0\x90\x82\x80\x85");
+}
+
+// The word keeps the bytes it had in the file, as ssh opens it.
+void TestSSHConfigParser::includeNamingABytesNameDirectly() {
+    QFETCH(QByteArray, name);
+    writeFileAtBytes(QFile::encodeName(sshFolder()) + '/' + name, "Host included\n");
+    writeFileAtBytes(QFile::encodeName(sshFolder()) + "/config",
+                     "Host before\nInclude " + name + "\nHost after\n");
+    QCOMPARE(aliases(SSHConfigParser::readUserConfig()),
+             (QStringList{"before", "included", "after"}));
 }
 
 void TestSSHConfigParser::seenIsShared() {
     writeFile(sshFolder() + "/one", "Host a b\nHostName one\n");
-    SSHConfigParser::Reading reading{{"a"}, {{"x", "", "", ""}}};
+    SSHConfigParser::Reading reading;
+    reading.seen = {"a"};
+    reading.out = {{"x", "", "", ""}};
     SSHConfigParser::parse(QFile::encodeName(sshFolder() + "/one"), 0, reading);
     QCOMPARE(reading.out, (QList<ConfigHost>{{"x", "", "", ""}, {"b", "one", "", ""}}));
     QCOMPARE(reading.seen, (QSet<QString>{"a", "b"}));

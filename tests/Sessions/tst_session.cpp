@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -172,6 +173,12 @@ void SessionTest::localExitCodes() {
     const QString text = local.text();
     QVERIFY2(text.contains("[会话已结束（" + detail + EndHint), qPrintable(text));
     QCOMPARE(text.count(EndHint), 1);
+    // A shell that cannot be run is named with the reason, on the line before the end line's
+    // empty one.
+    if (script.isEmpty())
+        QVERIFY2(text.startsWith(shell + QStringLiteral(": ") + qt_error_string(ENOENT) +
+                                 QStringLiteral("\n\n[会话已结束")),
+                 qPrintable(text));
     QCOMPARE(local.session->state().phase(), SessionState::Phase::Ended);
     QCOMPARE(local.session->state().exitCode(), exitCode);
 }

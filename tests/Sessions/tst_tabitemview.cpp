@@ -188,19 +188,52 @@ private Q_SLOTS:
         auto* label = item->findChild<QLabel*>();
         item->layout()->activate();
         const QRect before = label->geometry();
-        const QString textBefore = label->text();
 
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(item, &enter);
         QVERIFY(item->findChild<QToolButton*>()->isVisible());
         item->layout()->activate();
-        QCOMPARE(label->geometry(), before);
-        QCOMPARE(label->text(), textBefore);
-        // The title stops short of the close button's place, shown or not.
+        // The title starts where it did; it gives way to the close button only at its end, and
+        // is cut no further than the button needs.
+        QCOMPARE(label->geometry().topLeft(), before.topLeft());
+        QCOMPARE(label->height(), before.height());
+        QCOMPARE(label->text(),
+                 label->fontMetrics().elidedText(title, Qt::ElideRight, label->width()));
         const QRect close = item->findChild<QToolButton*>()->geometry();
         QCOMPARE(close.size(), QSize(16, 16));
         QCOMPARE(close.right(), item->width() - 1 - 8);
-        QVERIFY(before.right() + 4 < close.left());
+        QVERIFY(label->geometry().right() + 4 < close.left());
+    }
+
+    void titleIsCutOnlyWhereItDoesNotFit_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("selected");
+        const QString gateway = QStringLiteral("网关服务器-上海");
+        QTest::newRow("a tab without its close button") << gateway << false;
+        QTest::newRow("the current tab, with its close button") << gateway << true;
+        QTest::newRow("a short title") << QStringLiteral("本地") << false;
+    }
+
+    void titleIsCutOnlyWhereItDoesNotFit() {
+        QFETCH(QString, title);
+        QFETCH(bool, selected);
+        // At its narrowest, as many tabs make it.
+        Shown shown(Session::create(title, Session::Kind::local()));
+        QVERIFY(shown.show());
+        shown.window.setFixedWidth(40);
+        shown.item->setSelected(selected);
+        shown.window.layout()->activate();
+        shown.item->layout()->activate();
+        TabItemView* item = shown.item;
+        QCOMPARE(item->width(), 90);
+        auto* label = item->findChild<QLabel*>();
+        auto* close = item->findChild<QToolButton*>();
+        QCOMPARE(close->isVisible(), selected);
+        // The title runs up to the close button when it shows, else up to the tab's margin.
+        const int end = selected ? close->geometry().left() - 4 : item->width() - 8 - 4;
+        QCOMPARE(label->geometry().right() + 1, end);
+        QCOMPARE(label->text(),
+                 label->fontMetrics().elidedText(title, Qt::ElideRight, label->width()));
     }
 
     void titleHasTheInterfaceFontSize() {

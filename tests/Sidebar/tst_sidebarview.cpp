@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -158,6 +159,37 @@ private Q_SLOTS:
 
         view.setQuery("web");
         QVERIFY(noMatch->isHidden());
+    }
+
+    void noMatchOverlayWrapsOnlyWhatDoesNotFit_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("host and port fit one line") << "nomatch:2222" << true;
+        QTest::newRow("user@host fits one line") << "root@web.lan" << true;
+        QTest::newRow("a query wider than the list wraps")
+            << "deploy@very-long-host-name.internal.example.com:2222" << false;
+    }
+    void noMatchOverlayWrapsOnlyWhatDoesNotFit() {
+        QFETCH(QString, query);
+        QFETCH(bool, oneLine);
+        HostStore store;
+        store.setHosts({host("web", "web.lan")});
+        SidebarActions actions;
+        SidebarView view(store, actions);
+        view.resize(240, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setQuery(query);
+        view.layout()->activate();
+        auto* noMatch = view.findChild<QLabel*>("noMatchOverlay");
+        QVERIFY(noMatch->isVisible());
+        // Wide enough for the whole hint exactly when the list is, and as high as its lines.
+        const int textWidth = QFontMetrics(noMatch->font()).horizontalAdvance(noMatch->text());
+        QCOMPARE(noMatch->contentsRect().width() >= textWidth, oneLine);
+        QVERIFY(noMatch->height() >= noMatch->heightForWidth(noMatch->width()));
+        // Inside the list, whatever its length.
+        const QRect list = listOf(view)->geometry();
+        QVERIFY(list.contains(noMatch->geometry()));
     }
 
     void doubleClickConnectsTheRowsConcerned() {
@@ -329,6 +361,35 @@ private Q_SLOTS:
                      qPrintable(index.data().toString() + ": " + ink.name() + " instead of " +
                                 expected.name()));
         }
+    }
+
+    void sectionHeadersAreAsTallAsALabelOfTheInterfaceFont() {
+        HostStore store;
+        store.setHosts({host("web", "web.lan"), host("db", "db.lan", "生产")});
+        store.setConfigHosts({alias("gw")});
+        SidebarActions actions;
+        SidebarView view(store, actions);
+        view.resize(240, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListView* list = listOf(view);
+        int headers = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(HostListModel::KindRole).toInt() != int(HostListModel::Kind::Header))
+                continue;
+            ++headers;
+            QLabel label(index.data().toString());
+            label.setFont(list->font());
+            // The header's text area: its row without the gaps above and below the text.
+            const int textHeight = list->visualRect(index).height() - 8 - 2;
+            QVERIFY2(textHeight >= label.sizeHint().height(),
+                     qPrintable(QStringLiteral("%1: %2 px for a label of %3 px")
+                                    .arg(index.data().toString())
+                                    .arg(textHeight)
+                                    .arg(label.sizeHint().height())));
+        }
+        QCOMPARE(headers, 3);
     }
 
     void contextMenuRowsFollowTheSelection() {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <pthread.h>
@@ -24,10 +25,18 @@ struct Run {
     QByteArray outputAtFinish;
     int finishCount = 0;
     std::optional<int> exitStatus;
+    // Each execFailed() as "<executable>|<reason>", and whether finished() had come already.
+    QStringList execFailures;
+    bool execFailedAfterFinish = false;
 
     Run() {
         QObject::connect(process.get(), &PtyProcess::outputReceived, process.get(),
                          [this](QByteArrayView data) { output.append(data); });
+        QObject::connect(process.get(), &PtyProcess::execFailed, process.get(),
+                         [this](const QString& executable, const QString& reason) {
+                             execFailures.append(executable + u'|' + reason);
+                             execFailedAfterFinish = finishCount > 0;
+                         });
         QObject::connect(process.get(), &PtyProcess::finished, process.get(),
                          [this](std::optional<int> status) {
                              outputAtFinish = output;
@@ -103,6 +112,8 @@ private Q_SLOTS:
     void exitStatus();
     void unrunnableExecutable_data();
     void unrunnableExecutable();
+    void runnableExecutableReportsNoExecFailure_data();
+    void runnableExecutableReportsNoExecFailure();
     void environmentIsExactlyTheList();
     void argumentVector_data();
     void argumentVector();
@@ -159,14 +170,17 @@ void PtyProcessTest::exitStatus() {
 
 void PtyProcessTest::unrunnableExecutable_data() {
     QTest::addColumn<QString>("executable");
-    QTest::newRow("missing") << QStringLiteral("/nonexistent/kelvo-no-such-program");
-    QTest::newRow("directory") << QStringLiteral("/tmp");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/kelvo-no-such-program") << ENOENT;
+    QTest::newRow("directory") << QStringLiteral("/tmp") << EACCES;
     // No PATH search: a bare name is a relative path that does not exist in the home folder.
-    QTest::newRow("bare name") << QStringLiteral("sh");
+    QTest::newRow("bare name") << QStringLiteral("sh") << ENOENT;
+    QTest::newRow("empty path") << QString() << ENOENT;
 }
 
 void PtyProcessTest::unrunnableExecutable() {
     QFETCH(QString, executable);
+    QFETCH(int, reason);
     Run run;
     ProcessStart request;
     request.executable = executable;
@@ -174,6 +188,23 @@ void PtyProcessTest::unrunnableExecutable() {
     QVERIFY(run.start(request));
     QVERIFY(run.waitForFinish());
     QCOMPARE(run.exitStatus, std::optional<int>(127));
+    QCOMPARE(run.execFailures, QStringList{executable + u'|' + qt_error_string(reason)});
+    QVERIFY(!run.execFailedAfterFinish);
+}
+
+void PtyProcessTest::runnableExecutableReportsNoExecFailure_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("a program that succeeds") << QStringLiteral("exit 0");
+    QTest::newRow("a program that exits with 127 itself") << QStringLiteral("exit 127");
+    QTest::newRow("a program that runs a missing one") << QStringLiteral("exec /nonexistent/x");
+}
+
+void PtyProcessTest::runnableExecutableReportsNoExecFailure() {
+    QFETCH(QString, script);
+    Run run;
+    QVERIFY(run.startScript(script));
+    QVERIFY(run.waitForFinish());
+    QCOMPARE(run.execFailures, QStringList());
 }
 
 void PtyProcessTest::environmentIsExactlyTheList() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -254,6 +255,33 @@ private Q_SLOTS:
         QCOMPARE(shown.at(1), QStringLiteral("Process launch failed: ") + error);
         QTest::qWait(50);
         QCOMPARE(ended.count(), 0);
+    }
+
+    void anExecutableThatCannotRunIsNamedOnOneLine_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a missing program")
+            << QStringLiteral("/nonexistent/shell") << QStringLiteral("/nonexistent/shell");
+        QTest::newRow("a path holding a line break and an escape sequence")
+            << QStringLiteral("/nonexistent/a\nb\x1b[2Jc")
+            << QStringLiteral("/nonexistent/a\uFFFDb\uFFFD[2Jc");
+    }
+
+    void anExecutableThatCannotRunIsNamedOnOneLine() {
+        QFETCH(QString, executable);
+        QFETCH(QString, shown);
+        Terminal terminal;
+        QSignalSpy ended(&terminal, &Terminal::finished);
+        terminal.feed(QByteArrayView("before\r\n"));
+        ProcessStart request = shellScript(QString());
+        request.executable = executable;
+        request.arguments.clear();
+        terminal.start(request);
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.at(0).at(0).value<std::optional<int>>(), std::optional<int>(127));
+        QCOMPARE(terminal.bufferText().split(QLatin1Char('\n')).mid(0, 3),
+                 (QStringList{QStringLiteral("before"),
+                              shown + QStringLiteral(": ") + qt_error_string(ENOENT), QString()}));
     }
 
     void destroyingTheTerminalEndsTheChild_data() {

@@ -39,6 +39,15 @@ private Q_SLOTS:
         row("printer", "\x1b[?15n", "\x1b[?13n");
         row("keyboard", "\x1b[?26n", "\x1b[?27;1;0;0n");
         row("unknown status", "\x1b[99n\x1b[?99n", "");
+        row("DEC status", "\x1b[?5n", "\x1b[?0n");
+        row("user-defined keys", "\x1b[?25n", "\x1b[?20n");
+        row("no locator", "\x1b[?55n\x1b[?53n", "\x1b[?50n\x1b[?50n");
+        row("locator type", "\x1b[?56n", "\x1b[?57;0n");
+        row("macro space", "\x1b[?62n", "\x1b[0000*{");
+        row("memory checksum with the program's number", "\x1b[?63;5n\x1b[?63n",
+            "\x1bP5!~0000\x1b\\\x1bP0!~0000\x1b\\");
+        row("data integrity", "\x1b[?75n", "\x1b[?70n");
+        row("multiple sessions", "\x1b[?85n", "\x1b[?83n");
 
         row("DEC mode reset", "\x1b[?69$p", "\x1b[?69;2$y");
         row("DEC mode set", "\x1b[?69h\x1b[?69$p", "\x1b[?69;1$y");
@@ -54,6 +63,31 @@ private Q_SLOTS:
         row("insert mode", "\x1b[4$p\x1b[4h\x1b[4$p", "\x1b[4;2$y\x1b[4;1$y");
         row("keyboard action and send/receive", "\x1b[2$p\x1b[12$p", "\x1b[2;2$y\x1b[12;1$y");
         row("unknown ANSI mode", "\x1b[99$p", "\x1b[99;0$y");
+        row("fixed ANSI modes",
+            "\x1b[1$p\x1b[3$p\x1b[5$p\x1b[7$p\x1b[10$p\x1b[11$p\x1b[13$p\x1b[19$p",
+            "\x1b[1;4$y\x1b[3;2$y\x1b[5;4$y\x1b[7;4$y\x1b[10;4$y\x1b[11;4$y\x1b[13;4$y"
+            "\x1b[19;4$y");
+        row("always ANSI, never VT52", "\x1b[?2$p", "\x1b[?2;3$y");
+        row("what Kelvo never does is permanently reset",
+            "\x1b[?3$p\x1b[?4$p\x1b[?8$p\x1b[?18$p\x1b[?19$p\x1b[?40$p\x1b[?44$p\x1b[?46$p"
+            "\x1b[?67$p\x1b[?1001$p\x1b[?1016$p\x1b[?1034$p",
+            "\x1b[?3;4$y\x1b[?4;4$y\x1b[?8;4$y\x1b[?18;4$y\x1b[?19;4$y\x1b[?40;4$y"
+            "\x1b[?44;4$y\x1b[?46;4$y\x1b[?67;4$y\x1b[?1001;4$y\x1b[?1016;4$y"
+            "\x1b[?1034;4$y");
+        row("reverse wraparound", "\x1b[?45$p\x1b[?45h\x1b[?45$p", "\x1b[?45;2$y\x1b[?45;1$y");
+        row("extended reverse wraparound", "\x1b[?1045$p\x1b[?1045h\x1b[?1045$p",
+            "\x1b[?1045;2$y\x1b[?1045;1$y");
+        row("soft reset ends reverse wraparound", "\x1b[?45h\x1b[!p\x1b[?45$p", "\x1b[?45;2$y");
+        row("modes saved and restored", "\x1b[?45h\x1b[?45s\x1b[?45l\x1b[?45$p\x1b[?45r\x1b[?45$p",
+            "\x1b[?45;2$y\x1b[?45;1$y");
+        row("several modes restored, each as saved",
+            "\x1b[?1;7;45s\x1b[?1h\x1b[?7l\x1b[?45h\x1b[?1;45r\x1b[?1$p\x1b[?7$p\x1b[?45$p",
+            "\x1b[?1;2$y\x1b[?7;2$y\x1b[?45;2$y");
+        row("a later save replaces the earlier one",
+            "\x1b[?7s\x1b[?7l\x1b[?7s\x1b[?7h\x1b[?7r\x1b[?7$p", "\x1b[?7;2$y");
+        row("a mode never saved is not restored", "\x1b[?7l\x1b[?7r\x1b[?7$p", "\x1b[?7;2$y");
+        row("restoring the alternate screen leaves it",
+            "\x1b[?1049s\x1b[?1049h\x1b[?1049r\x1b[?1049$p", "\x1b[?1049;2$y");
 
         row("SGR setting", "\x1b[1;31m\x1bP$qm\x1b\\", "\x1bP1$r0;1;31m\x1b\\");
         row("SGR bright and extended colours", "\x1b[4;91;38;5;100;48;2;1;2;3m\x1bP$qm\x1b\\",
@@ -68,6 +102,7 @@ private Q_SLOTS:
         row("protection", "\x1b[1\"q\x1bP$q\"q\x1b\\", "\x1bP1$r1\"q\x1b\\");
         row("conformance level", "\x1bP$q\"p\x1b\\", "\x1bP1$r65;1\"p\x1b\\");
         row("lines per page", "\x1bP$qt\x1b\\", "\x1bP1$r24t\x1b\\");
+        row("lines per screen", "\x1bP$q*|\x1b\\", "\x1bP1$r24*|\x1b\\");
         row("unknown setting", "\x1bP$qzz\x1b\\", "\x1bP0$r\x1b\\");
 
         row("version", "\x1b[>q", "\x1bP>|Kelvo(" KELVO_VERSION ")\x1b\\");

@@ -122,6 +122,14 @@ private Q_SLOTS:
         QTest::newRow("huge tab stops") << huge("\x1b[NI\x1b[NZ\x1b[Ng\x1b[N;Ng\tx") << any;
         QTest::newRow("huge modes") << huge("\x1b[?Nh\x1b[Nh\x1b[?N$p\x1b[N$p\x1b[N q") << any;
         QTest::newRow("huge window request") << huge("\x1b[N;N;Nt") << any;
+        QTest::newRow("reverse wraparound with huge counts in margins")
+            << huge("\x1b[?45h\x1b[3;5r\x1b[?69h\x1b[2;4s\x1b[4;3H\x1b[ND\x1b[N;ND\x1b[H\x1b[ND"
+                    "x\b\x1b[20;20H\x1b[ND")
+            << any;
+        QTest::newRow("modes saved over and over")
+            << (QByteArray("\x1b[?") + QByteArray("1;7;45;1049;").repeated(100) + "s\x1b[?" +
+                QByteArray("1;").repeated(30) + "r" + huge("\x1b[?Ns\x1b[?Nr"))
+            << any;
         QTest::newRow("save cursor far out, shrink by request, restore")
             << QByteArray("\x1b[999;999H\x1b"
                           "7\x1b[3;3r\x1b"

@@ -217,6 +217,8 @@ private Q_SLOTS:
         addRow("shift out to G1", "\x1b)0a\x0eq\x0fq", {"a─q"}, 1, 4);
         addRow("single shift", "\x1b*0\x1bNqq", {"─q"}, 1, 3);
         addRow("British pound", "\x1b(A#\x1b(B#", {"£#"}, 1, 3);
+        addRow("a character set Kelvo lacks leaves the designation", "\x1b(0q\x1b(Xq\x1b(Bq",
+               {"──q"}, 1, 4);
 
         // Rectangles.
         addRow("fill rectangle", "\x1b[88;1;2;2;4$x", {" XXX", " XXX", ""}, 1, 1);
@@ -234,6 +236,30 @@ private Q_SLOTS:
         addRow("selective erase in line", "ab\x1b[1\"qcd\x1b[0\"qef\x1b[?2K", {"  cd"}, 1, 7);
         addRow("plain erase ignores protection", "ab\x1b[1\"qcd\x1b[0\"qef\x1b[2K", {""}, 1, 7);
         addRow("upside-down rectangle does nothing", "abcd\x1b[1;3;1;1$z", {"abcd"}, 1, 5);
+
+        // Reverse wraparound: backward from the left margin goes on from the row above.
+        addRow("backspace goes to the end of the row above", "\x1b[?45h\x1b[3;1H\b", {}, 2, 80);
+        addRow("cursor backward counts on in the row above", "\x1b[?45h\x1b[3;3H\x1b[5D", {}, 2,
+               78);
+        addRow("zero counts as one", "\x1b[?45h\x1b[3;1H\x1b[0D", {}, 2, 80);
+        addRow("without autowrap no reverse wrap", "\x1b[?45h\x1b[?7l\x1b[3;1H\b", {}, 3, 1);
+        addRow("the extended form alone does not wrap", "\x1b[?1045h\x1b[3;1H\b", {}, 3, 1);
+        addRow("from the top left to the bottom right", "\x1b[?45h\x1b[1;1H\x1b[3D", {}, 24, 80);
+        addRow("past the top row on from the bottom", "\x1b[?45h\x1b[1;3H\x1b[5D", {}, 24, 78);
+        addRow("a count larger than the screen goes round", "\x1b[?45h\x1b[3;5H\x1b[5000D", {}, 12,
+               45);
+        addRow("a wrap due takes the first step", "\x1b[?45h\x1b[3;80Hx\b", {}, 3, 80);
+        addRow("a wrap due, then on", "\x1b[?45h\x1b[3;80Hx\x1b[5D", {}, 3, 76);
+        addRow("within the scroll region", "\x1b[?45h\x1b[5;10r\x1b[5;1H\b", {}, 10, 80);
+        addRow("below the scroll region the whole screen counts",
+               "\x1b[?45h\x1b[5;10r\x1b[20;3H\x1b[500D", {}, 13, 63);
+        addRow("between the left and right margins", "\x1b[?45h\x1b[?69h\x1b[10;20s\x1b[3;10H\b",
+               {}, 2, 20);
+        addRow("left of the left margin the row starts at the edge",
+               "\x1b[?45h\x1b[?69h\x1b[10;20s\x1b[3;5H\x1b[10D", {}, 2, 15);
+        addRow("right of the right margin", "\x1b[?45h\x1b[?69h\x1b[10;20s\x1b[3;25H\x1b[30D", {},
+               1, 17);
+        addRow("a tab backward never wraps", "\x1b[?45h\x1b[3;1H\x1b[Z", {}, 3, 1);
 
         // Saved cursors.
         addRow("restore a cursor never saved",

@@ -273,11 +273,11 @@ private Q_SLOTS:
         QVERIFY(app->applicationShouldTerminate());
     }
 
-    void everyWindowIsTitledWithTheDisplayName() {
+    void windowsAreTitledWithTheNameOrWhatTheyShow() {
         const QString name = QStringLiteral("澜栖");
         QCOMPARE(app->window()->windowTitle(), name);
         app->showEditor(std::nullopt);
-        QCOMPARE(app->editorWindow()->windowTitle(), name);
+        QCOMPARE(app->editorWindow()->windowTitle(), QStringLiteral("添加主机"));
         app->dismissEditor();
 
         kelvo::test::ModalAnswer answer;

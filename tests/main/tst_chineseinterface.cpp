@@ -1,10 +1,14 @@
 // Qt's own texts in Simplified Chinese: the ones a user meets in Kelvo's text fields, key
-// picker and message boxes.
+// picker and message boxes; and window titles that Qt leaves as Kelvo sets them.
 #include "KelvoTest.h"
 
+#include "KelvoProcess.h"
+
+#include "Snapshot/DemoData.h"
 #include "main/ChineseInterface.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,9 +16,43 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 
 namespace {
+
+// The titles of the top-level windows on an X server, as its _NET_WM_NAME holds them.
+QStringList windowTitles(const QString& display) {
+    QProcess list;
+    list.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
+                                            QStringLiteral("-root"), QStringLiteral("-children")});
+    if (!list.waitForFinished(5000))
+        return {};
+    QStringList titles;
+    static const QRegularExpression window(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+    for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch id = window.match(line);
+        if (!id.hasMatch())
+            continue;
+        QProcess property;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        property.setProcessEnvironment(environment);
+        property.start(QStringLiteral("xprop"),
+                       {QStringLiteral("-display"), display, QStringLiteral("-id"), id.captured(1),
+                        QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
+        if (!property.waitForFinished(5000))
+            continue;
+        const QString text = QString::fromUtf8(property.readAllStandardOutput()).trimmed();
+        const qsizetype open = text.indexOf(u'"');
+        if (open >= 0 && text.endsWith(u'"'))
+            titles << text.mid(open + 1, text.size() - open - 2);
+    }
+    return titles;
+}
 
 QStringList textsOf(const QList<QAction*>& actions) {
     QStringList texts;
@@ -41,7 +79,8 @@ private Q_SLOTS:
         const bool installed = ChineseInterface::install(*qApp);
         QCOMPARE(installed, QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
                                               QStringLiteral("/qtbase_zh_CN.qm")));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("澜栖"));
+        // No display name of Qt's own: Qt would add it to every window title.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     }
 
     void init() {
@@ -66,6 +105,47 @@ private Q_SLOTS:
                  QStringLiteral("文件名称(&N)："));
         QCOMPARE(textsOf(picker.findChild<QDialogButtonBox*>()->buttons()),
                  QStringList({"打开(&O)", "取消"}));
+    }
+
+    // What the desktop shows, on a real X server: each window's title as Kelvo set it.
+    void windowTitlesOnX11AreKelvosOwn() {
+        for (const char* tool : {"Xvfb", "xwininfo", "xprop"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP("Xvfb and x11-utils are needed to read titles from an X server");
+        }
+        QProcess server;
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x800x24")});
+        QVERIFY(server.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return server.canReadLine(); }, 10000));
+        const QString display = u':' + QString::fromLatin1(server.readLine().trimmed());
+
+        // The unattended mode shows a demo tab, the editor of a saved host, then no tab.
+        kelvo::test::KelvoProcess kelvo;
+        const QString out = kelvo.home() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        kelvo.environment().insert(QStringLiteral("DISPLAY"), display);
+        kelvo.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        kelvo.environment().insert(QStringLiteral("KELVO_SNAPSHOT"), out);
+        QVERIFY(kelvo.start());
+        QSet<QString> seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (kelvo.process().state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+            for (const QString& title : windowTitles(display))
+                seen.insert(title);
+            QTest::qWait(20);
+        }
+        server.terminate();
+        server.waitForFinished(5000);
+
+        const QString demoTab = DemoData::hosts().at(0).name;
+        for (const QString& title : {demoTab, QStringLiteral("编辑主机"), QStringLiteral("澜栖")})
+            QVERIFY2(seen.contains(title), qPrintable(QStringList(seen.values()).join(u'|')));
+        for (const QString& title : std::as_const(seen))
+            QVERIFY2(!title.contains(u'—'), qPrintable(title));
     }
 
     void messageBoxButton() {

@@ -3,6 +3,8 @@
 #include "KelvoProcess.h"
 #include "KelvoTest.h"
 
+#include "main/SingleInstance.h"
+
 #include <QLocalSocket>
 #include <cerrno>
 #include <csignal>
@@ -21,10 +23,16 @@ bool catchesSignal(pid_t pid, int signal) {
     return false;
 }
 
-// Whether a Kelvo of that home has claimed it and takes requests from later starts.
-bool listens(const kelvo::test::KelvoProcess& kelvo) {
+// The hand-over socket of the Kelvo of that hosts file.
+QString socketOf(const kelvo::test::KelvoProcess& kelvo, const QString& hostsFile) {
+    return kelvo.runtimeFile(SingleInstance::socketName(hostsFile));
+}
+
+// Whether a Kelvo of that hosts file (by default the home's) has claimed it and takes
+// requests from later starts.
+bool listens(const kelvo::test::KelvoProcess& kelvo, const QString& hostsFile = {}) {
     QLocalSocket socket;
-    socket.connectToServer(kelvo.runtimeFile(QStringLiteral("kelvo.socket")));
+    socket.connectToServer(socketOf(kelvo, hostsFile.isEmpty() ? kelvo.hostsFile() : hostsFile));
     return socket.waitForConnected(1000);
 }
 
@@ -106,12 +114,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
         kelvo.process().kill();
         QVERIFY(kelvo.process().waitForFinished(10000));
-        QVERIFY(QFileInfo::exists(kelvo.runtimeFile(QStringLiteral("kelvo.socket"))));
+        QVERIFY(QFileInfo::exists(socketOf(kelvo, kelvo.hostsFile())));
         QVERIFY(!listens(kelvo));
 
         QVERIFY(kelvo.start());
         QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
         expectHandOver(kelvo);
+        terminate(kelvo.process());
+    }
+
+    void kelvoOfOtherDataRunsBeside() {
+        kelvo::test::KelvoProcess kelvo;
+        QVERIFY(kelvo.start());
+        QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo), 20000);
+
+        const QString otherData = kelvo.home() + QStringLiteral("/other");
+        kelvo.environment().insert(QStringLiteral("KELVO_DATA"), otherData);
+        QProcess other;
+        QVERIFY(kelvo.start(other));
+        QTRY_VERIFY_WITH_TIMEOUT(listens(kelvo, otherData + QStringLiteral("/hosts.json")), 20000);
+        QCOMPARE(other.state(), QProcess::Running);
+        QCOMPARE(kelvo.process().state(), QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(pid_t(other.processId()), SIGTERM), 20000);
+        terminate(other);
         terminate(kelvo.process());
     }
 

@@ -1,12 +1,15 @@
-// One Kelvo per user, in one process: the later instance runs on a thread of its own, as it
-// would in a second process, while the first answers from the event loop.
+// One Kelvo per hosts file, in one process: the later instance runs on a thread of its own,
+// as it would in a second process, while the first answers from the event loop.
 #include "KelvoTest.h"
 
+#include "ScopedEnv.h"
 #include "main/SingleInstance.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -15,8 +18,36 @@
 
 namespace {
 
-QString runtimeFile(const char* name) {
-    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + QLatin1String(name);
+QString hostsFile() {
+    return qEnvironmentVariable("KELVO_DATA") + QStringLiteral("/hosts.json");
+}
+
+QString socketPath(const QString& hosts = hostsFile()) {
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') +
+           SingleInstance::socketName(hosts);
+}
+
+QString lockPath() {
+    return hostsFile() + QStringLiteral(".lock");
+}
+
+// A connection to the socket that never says anything; -1 when it could not be made.
+int connectSilently(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other end has closed the connection.
+bool closedByPeer(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
 }
 
 // A socket file whose listener has gone, as a crashed Kelvo leaves it.
@@ -34,10 +65,10 @@ bool leaveDeadSocket(const QString& path) {
 // Starts a later Kelvo's claim on a thread; its outcome is read once the thread has ended.
 class LaterStart {
 public:
-    explicit LaterStart(int patience = 10000)
-        : thread_(QThread::create([this, patience] {
+    explicit LaterStart(int patience = 10000, const QString& hosts = hostsFile())
+        : thread_(QThread::create([this, patience, hosts] {
             SingleInstance later;
-            outcome_ = later.claimOrHandOver(patience);
+            outcome_ = later.claimOrHandOver(hosts, patience);
         })) {
         thread_->start();
     }
@@ -66,13 +97,13 @@ class SingleInstanceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() {
-        QFile::remove(runtimeFile("kelvo.socket"));
-        QFile::remove(runtimeFile("kelvo.lock"));
+        QFile::remove(socketPath());
+        QFile::remove(lockPath());
     }
 
     void laterStartHandsOverAndTheFirstRaises() {
         SingleInstance first;
-        QCOMPARE(first.claimOrHandOver(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
         QSignalSpy raise(&first, &SingleInstance::raiseRequested);
         expectHandOver(raise);
         expectHandOver(raise);
@@ -81,10 +112,10 @@ private Q_SLOTS:
     void endedKelvoLeavesTheNameFree() {
         {
             SingleInstance first;
-            QCOMPARE(first.claimOrHandOver(), SingleInstance::Outcome::Claimed);
+            QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
         }
         SingleInstance next;
-        QCOMPARE(next.claimOrHandOver(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(next.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
     }
 
     void leftoverAtTheSocketPathDoesNotBlock_data() {
@@ -94,7 +125,7 @@ private Q_SLOTS:
     }
     void leftoverAtTheSocketPathDoesNotBlock() {
         QFETCH(int, leftover);
-        const QString path = runtimeFile("kelvo.socket");
+        const QString path = socketPath();
         if (leftover == 0) {
             QVERIFY(leaveDeadSocket(path));
         } else {
@@ -102,19 +133,20 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         SingleInstance first;
-        QCOMPARE(first.claimOrHandOver(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
         expectHandOver(QSignalSpy(&first, &SingleInstance::raiseRequested));
     }
 
     void lockHolderThatNeverAnswersIsNoAnswer() {
-        const int fd = ::open(QFile::encodeName(runtimeFile("kelvo.lock")).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(QDir().mkpath(QFileInfo(lockPath()).absolutePath()));
+        const int fd =
+            ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
         SingleInstance later;
-        QCOMPARE(later.claimOrHandOver(200), SingleInstance::Outcome::NoAnswer);
+        QCOMPARE(later.claimOrHandOver(hostsFile(), 200), SingleInstance::Outcome::NoAnswer);
         ::close(fd);
-        QCOMPARE(later.claimOrHandOver(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(later.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
     }
 
     void strayConnectionsAreNotARaiseRequest_data() {
@@ -130,11 +162,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, sent);
         QFETCH(bool, closedByKelvo);
         SingleInstance first;
-        QCOMPARE(first.claimOrHandOver(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
         QSignalSpy raise(&first, &SingleInstance::raiseRequested);
         {
             QLocalSocket stray;
-            stray.connectToServer(runtimeFile("kelvo.socket"));
+            stray.connectToServer(socketPath());
             QVERIFY(stray.waitForConnected(5000));
             stray.write(sent);
             stray.flush();
@@ -144,6 +176,83 @@ private Q_SLOTS:
         }
         QCOMPARE(raise.count(), 0);
         // Whatever the stray peer did, a real later start is still answered.
+        expectHandOver(raise);
+    }
+
+    // The lock is the data's: a runtime folder that differs, or cannot be used, lets no
+    // second Kelvo write the same hosts file.
+    void theLockBesideTheHostsFileIsTheGuard_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("another runtime folder") << "folder";
+        QTest::newRow("a runtime folder that is a file") << "file";
+    }
+    void theLockBesideTheHostsFileIsTheGuard() {
+        QFETCH(QString, runtime);
+        SingleInstance first;
+        QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
+        QSignalSpy raise(&first, &SingleInstance::raiseRequested);
+        const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+        QCOMPARE(errno, EWOULDBLOCK);
+        ::close(fd);
+
+        QTemporaryDir elsewhere;
+        QString folder = elsewhere.path() + "/runtime";
+        if (runtime == "folder") {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+        } else {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        kelvo::test::ScopedEnv otherRuntime("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        LaterStart later(500);
+        QTRY_VERIFY_WITH_TIMEOUT(later.finished(), 20000);
+        QCOMPARE(later.outcome(), SingleInstance::Outcome::NoAnswer);
+        QCOMPARE(raise.count(), 0);
+    }
+
+    void anotherHostsFileIsAnotherKelvo() {
+        SingleInstance first;
+        QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
+        QSignalSpy raise(&first, &SingleInstance::raiseRequested);
+        QTemporaryDir otherData;
+        const QString otherHosts = otherData.path() + "/kelvo/hosts.json";
+        {
+            SingleInstance other;
+            QCOMPARE(other.claimOrHandOver(otherHosts), SingleInstance::Outcome::Claimed);
+            QVERIFY(QFileInfo::exists(socketPath(otherHosts)));
+            QVERIFY(socketPath(otherHosts) != socketPath());
+        }
+        QCOMPARE(raise.count(), 0);
+        expectHandOver(raise);
+    }
+
+    void idleConnectionsAreCappedAndDropped() {
+        SingleInstance first;
+        QCOMPARE(first.claimOrHandOver(hostsFile()), SingleInstance::Outcome::Claimed);
+        QSignalSpy raise(&first, &SingleInstance::raiseRequested);
+        const int descriptorsBefore = int(QDir("/proc/self/fd").count());
+        QList<int> idle;
+        for (int i = 0; i < 100; ++i) {
+            const int fd = connectSilently(socketPath());
+            if (fd >= 0)
+                idle << fd;
+            // Lets Kelvo take the connection, as its event loop would between peers.
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(idle.size() > SingleInstance::maxConnections);
+        const auto stillOpen = [&] {
+            return std::count_if(idle.begin(), idle.end(),
+                                 [](int fd) { return !closedByPeer(fd); });
+        };
+        QTRY_VERIFY(stillOpen() <= SingleInstance::maxConnections);
+        QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), 0, SingleInstance::idleTimeoutMs * 5);
+        for (int fd : idle)
+            ::close(fd);
+        QTRY_COMPARE(int(QDir("/proc/self/fd").count()), descriptorsBefore);
         expectHandOver(raise);
     }
 };

@@ -3,6 +3,7 @@
 #include "KelvoTest.h"
 
 #include "Models/HostStore.h"
+#include "Models/SSHConfigParser.h"
 #include "Snapshot/Snapshot.h"
 #include "main/AppDelegate.h"
 #include "main/MainWindow.h"
@@ -117,6 +118,24 @@ private Q_SLOTS:
         QCOMPARE(openNotices(app->window()).size(), 1);
         dismissAll(app->window());
         unblockTheDataFolder();
+    }
+
+    void configLeftIncompleteIsToldAtEachReading() {
+        const QString config = kelvo::test::homePath() + QStringLiteral("/.ssh/config");
+        QDir().mkpath(QFileInfo(config).absolutePath());
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Host a\nHost " + QByteArray(SSHConfigParser::maxLineBytes, 'x') + "\n");
+        file.close();
+        app->store().reloadConfig();
+        QList<QMessageBox*> notices = openNotices(app->window());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.constFirst()->text().contains(QStringLiteral("没有列出")));
+        dismissAll(app->window());
+
+        QVERIFY(file.remove());
+        app->store().reloadConfig();
+        QVERIFY(openNotices(app->window()).isEmpty());
     }
 
     // Last: the unattended mode takes over the shared store (read-only, demo data).
