@@ -157,6 +157,30 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
                                 const TerminalLine& line, int y) const {
     const DevicePixels pixels(painter);
     const int columns = int(line.cells.size());
+    // Glyphs whose ink stays inside their own cells overlap nothing: they are tinted side by
+    // side into one band of the row and drawn with one call. Anything else first draws the
+    // band so far, so every pixel is drawn over in the same order as glyph by glyph.
+    const int bandMargin = qCeil(cellHeight_ * pixels.ratio() / 2);
+    const QPoint bandOrigin = pixels.nearest(QPointF(0, y)) - QPoint(0, bandMargin);
+    const QSize bandSize(pixels.nearest(QPointF(columns * cellWidth_, y)).x() - bandOrigin.x(),
+                         pixels.nearest(QPointF(0, y + cellHeight_)).y() - bandOrigin.y() +
+                             bandMargin);
+    if (band_.width() < bandSize.width() || band_.height() < bandSize.height()) {
+        band_ = QImage(bandSize.expandedTo(band_.size()), QImage::Format_ARGB32_Premultiplied);
+        band_.fill(Qt::transparent);
+    }
+    band_.setDevicePixelRatio(pixels.ratio());
+    QRect banded;
+    const auto drawBand = [&] {
+        if (banded.isEmpty())
+            return;
+        painter.drawImage(pixels.toLogical.map(QPointF(bandOrigin + banded.topLeft())), band_,
+                          QRectF(banded));
+        for (int row = banded.top(); row <= banded.bottom(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(band_.scanLine(row)) + banded.left(),
+                        banded.width(), QRgb(0));
+        banded = QRect();
+    };
     for (int col = 0; col < columns; ++col) {
         const TerminalCell& cell = line.cells[size_t(col)];
         if (cell.ch == 0 || cell.ch == U' ' ||
@@ -167,6 +191,7 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
         const QRectF area(col * cellWidth_, y, cells * cellWidth_, cellHeight_);
         const bool cluster = cell.ch & TerminalCell::ClusterBit;
         if (!cluster && BoxDrawing::covers(cell.ch)) {
+            drawBand();
             BoxDrawing::paint(painter, cell.ch, area, QColor(fg), lineWidth_);
             continue;
         }
@@ -175,13 +200,31 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalEmulator& emula
                          cells, pixels.ratio());
         if (mask.width == 0)
             continue;
-        const QPoint at = pixels.nearest(area.topLeft()) + mask.offset;
-        paintMask(painter, pixels.toLogical.map(QPointF(at)), mask, fg, pixels.ratio());
+        const QPoint cellsAt = pixels.nearest(area.topLeft());
+        const int cellsWidth = pixels.nearest(area.topRight()).x() - cellsAt.x();
+        const QRect inBand =
+            QRect(cellsAt + mask.offset - bandOrigin, QSize(mask.width, mask.height));
+        if (mask.offset.x() >= 0 && mask.offset.x() + mask.width <= cellsWidth &&
+            QRect(QPoint(), bandSize).contains(inBand)) {
+            tint(mask, fg, band_, inBand.topLeft());
+            banded |= inBand;
+            continue;
+        }
+        drawBand();
+        if (tinted_.width() < mask.width || tinted_.height() < mask.height) {
+            tinted_ = QImage(QSize(mask.width, mask.height).expandedTo(tinted_.size()),
+                             QImage::Format_ARGB32_Premultiplied);
+        }
+        tinted_.setDevicePixelRatio(pixels.ratio());
+        tint(mask, fg, tinted_, QPoint());
+        painter.drawImage(pixels.toLogical.map(QPointF(cellsAt + mask.offset)), tinted_,
+                          QRectF(0, 0, mask.width, mask.height));
     }
+    drawBand();
 }
 
-void TerminalPainter::paintMask(QPainter& painter, QPointF at, const GlyphCache::Mask& mask,
-                                QRgb color, qreal ratio) const {
+void TerminalPainter::tint(const GlyphCache::Mask& mask, QRgb color, QImage& image,
+                           QPoint at) const {
     // A row switches between a few colours again and again: the tables of the last few stay.
     Tint* tint = std::find_if(std::begin(tints_), std::end(tints_),
                               [&](const Tint& t) { return t.valid && t.color == color; });
@@ -198,18 +241,12 @@ void TerminalPainter::paintMask(QPainter& painter, QPointF at, const GlyphCache:
         tint->color = color;
         tint->valid = true;
     }
-    if (tinted_.width() < mask.width || tinted_.height() < mask.height) {
-        tinted_ = QImage(QSize(mask.width, mask.height).expandedTo(tinted_.size()),
-                         QImage::Format_ARGB32_Premultiplied);
-    }
-    tinted_.setDevicePixelRatio(ratio);
     for (int y = 0; y < mask.height; ++y) {
         const uchar* from = mask.coverage.get() + size_t(y) * size_t(mask.width);
-        auto* to = reinterpret_cast<QRgb*>(tinted_.scanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(at.y() + y)) + at.x();
         for (int x = 0; x < mask.width; ++x)
             to[x] = tint->coverage[from[x]];
     }
-    painter.drawImage(at, tinted_, QRectF(0, 0, mask.width, mask.height));
 }
 
 void TerminalPainter::paintPreedit(QPainter& painter, const QString& text, int column, int y,

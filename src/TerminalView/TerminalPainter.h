@@ -58,9 +58,8 @@ private:
     };
     void paintText(QPainter& painter, const TerminalEmulator& emulator, const TerminalLine& line,
                    int y) const;
-    // Draws the mask in the colour, its top left at a logical point on a whole device pixel.
-    void paintMask(QPainter& painter, QPointF at, const GlyphCache::Mask& mask, QRgb color,
-                   qreal ratio) const;
+    // Writes the mask in the colour into the image, its top left at a pixel of it.
+    void tint(const GlyphCache::Mask& mask, QRgb color, QImage& image, QPoint at) const;
 
     QFont faces_[4]; // regular, bold, italic, bold italic
     qreal cellWidth_ = 8;
@@ -71,6 +70,7 @@ private:
     mutable GlyphCache glyphs_;
     mutable std::vector<Look> looks_;
     mutable QImage tinted_; // a mask in its colour, drawn from the top left
+    mutable QImage band_;   // a row's glyphs in their colours; transparent between rows
     struct Tint {
         QRgb color = 0;
         bool valid = false;
