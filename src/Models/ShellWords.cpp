@@ -1,11 +1,23 @@
 #include "ShellWords.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
 // Calls `visit` with each extended grapheme cluster of `text`, in order.
 template <typename Visit> void forEachCharacter(const QString& text, Visit visit) {
+    // In ASCII every unit is a character of its own, but for CR LF; the boundary finder
+    // costs far more than the words it splits.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length =
+                text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+            visit(QStringView(text).sliced(at, length));
+            at += length;
+        }
+        return;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
