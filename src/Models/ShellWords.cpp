@@ -81,7 +81,13 @@ bool staysBare(QStringView argument) {
 
 QStringList ShellWords::split(const QString& text) {
     QStringList words;
+    // One buffer, sized once, collects every word; each is copied out at its exact size.
     QString word;
+    word.reserve(text.size());
+    const auto endWord = [&] {
+        words.append(word.isEmpty() ? QString() : QString(word.constData(), word.size()));
+        word.resize(0);
+    };
     char16_t openQuote = 0;
     bool metQuote = false;
     forEachCharacter(text, [&](QStringView character) {
@@ -95,15 +101,14 @@ QStringList ShellWords::split(const QString& text) {
             metQuote = true;
         } else if (isWhiteSpace(character)) {
             if (!word.isEmpty() || metQuote)
-                words.append(word);
-            word.clear();
+                endWord();
             metQuote = false;
         } else {
             word += character;
         }
     });
     if (!word.isEmpty() || metQuote)
-        words.append(word);
+        endWord();
     return words;
 }
 
