@@ -1,6 +1,7 @@
 #include "ShellWords.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -81,12 +82,11 @@ bool staysBare(QStringView argument) {
 
 QStringList ShellWords::split(const QString& text) {
     QStringList words;
-    // One buffer, sized once, collects every word; each is copied out at its exact size.
-    QString word;
-    word.reserve(text.size());
+    // One buffer collects every word, unit by unit; each is copied out at its exact size.
+    QVarLengthArray<QChar, 256> word;
     const auto endWord = [&] {
         words.append(word.isEmpty() ? QString() : QString(word.constData(), word.size()));
-        word.resize(0);
+        word.clear();
     };
     char16_t openQuote = 0;
     bool metQuote = false;
@@ -95,7 +95,7 @@ QStringList ShellWords::split(const QString& text) {
             if (isSingle(character, openQuote))
                 openQuote = 0;
             else
-                word += character;
+                word.append(character.data(), character.size());
         } else if (isSingle(character, u'"') || isSingle(character, u'\'')) {
             openQuote = character.front().unicode();
             metQuote = true;
@@ -104,7 +104,7 @@ QStringList ShellWords::split(const QString& text) {
                 endWord();
             metQuote = false;
         } else {
-            word += character;
+            word.append(character.data(), character.size());
         }
     });
     if (!word.isEmpty() || metQuote)
