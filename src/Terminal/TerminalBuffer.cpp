@@ -91,7 +91,8 @@ void TerminalBuffer::fill(const TerminalRect& area, const TerminalCell& cell, bo
         if (rect.right == columns())
             filled.wrapped = false;
     }
-    repairEdges(rect);
+    // Where every cell was written, none is half of a wide character at the screen's edge.
+    repairEdges(rect, keepProtected);
     touchRows(rect.top, rect.bottom, true);
 }
 
