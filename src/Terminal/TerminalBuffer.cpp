@@ -94,6 +94,13 @@ void TerminalBuffer::fill(const TerminalRect& area, const TerminalCell& cell, bo
     // Where every cell was written, none is half of a wide character at the screen's edge.
     repairEdges(rect, keepProtected);
     touchRows(rect.top, rect.bottom, true);
+    if (!alternateActive() && rect.top == 0 && rect.left == 0 && rect.bottom == rows() &&
+        rect.right == columns()) {
+        firstReturnableLine_ = lineNumberOfRow(0);
+        // What the newest line went on with is gone.
+        if (scrollback_.size() > 0)
+            scrollback_.line(scrollback_.size() - 1).wrapped = false;
+    }
 }
 
 void TerminalBuffer::scrollUp(const TerminalRect& area, int count, const TerminalCell& blank,
@@ -366,18 +373,36 @@ void TerminalBuffer::resize(int rows, int columns, std::vector<TerminalPosition>
         used = qMax(used, row + 1);
         lineMarks.push_back({history + row, qBound(0, mark.column, primary_.columns() - 1)});
     }
+    // The lines from before the screen's last clearing are wrapped apart, to stay above it.
+    const int kept =
+        int(qBound(qint64(0), firstReturnableLine_ - scrollback_.dropped(), qint64(history)));
+    std::vector<TerminalLine> keptLines;
+    keptLines.reserve(size_t(kept));
+    for (int i = 0; i < kept; ++i)
+        keptLines.push_back(std::move(scrollback_.line(i)));
     std::vector<TerminalLine> lines;
-    lines.reserve(size_t(history + used));
-    for (int i = 0; i < history; ++i)
+    lines.reserve(size_t(history - kept + used));
+    for (int i = kept; i < history; ++i)
         lines.push_back(std::move(scrollback_.line(i)));
     std::vector<TerminalLine> screenLines = primary_.takeLines();
     for (int row = 0; row < used; ++row)
         lines.push_back(std::move(screenLines[size_t(row)]));
+    for (TerminalPosition& mark : lineMarks)
+        mark.row -= kept;
     TerminalReflow flow = reflowLines(std::move(lines), columns, std::move(lineMarks));
+    int keptRows = 0;
+    if (kept > 0) {
+        TerminalReflow keptFlow = reflowLines(std::move(keptLines), columns, {});
+        keptRows = int(keptFlow.lines.size());
+        flow.lines.insert(flow.lines.begin(), std::make_move_iterator(keptFlow.lines.begin()),
+                          std::make_move_iterator(keptFlow.lines.end()));
+        for (TerminalPosition& mark : flow.marks)
+            mark.row += keptRows;
+    }
 
     // The screen shows the last lines, and always the first mark's.
     const int total = int(flow.lines.size());
-    int screenStart = qMax(0, total - rows);
+    int screenStart = qMax(keptRows, total - rows);
     if (!flow.marks.empty())
         screenStart = qMin(screenStart, flow.marks.front().row);
     const auto split = flow.lines.begin() + screenStart;
@@ -387,6 +412,7 @@ void TerminalBuffer::resize(int rows, int columns, std::vector<TerminalPosition>
         std::make_move_iterator(split),
         std::make_move_iterator(split + qMin(rows, total - screenStart)));
     scrollback_.assign(std::move(above));
+    firstReturnableLine_ = lineNumberOfRow(0) - (screenStart - keptRows);
     primary_.setLines(rows, columns, std::move(shown), blank);
     for (size_t i = 0; i < marks.size(); ++i) {
         marks[i].row = qBound(0, flow.marks[i].row - screenStart, rows - 1);

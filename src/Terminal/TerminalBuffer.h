@@ -68,7 +68,8 @@ public:
     void writeRun(int row, int first, int end, const TerminalCell& cell, int width);
     // `row` goes on in the next one (an automatic wrap). Row -1 is the newest scrollback line.
     void setWrapped(int row);
-    // Every cell of `rect` becomes `cell`; with `keepProtected`, protected cells stay.
+    // Every cell of `rect` becomes `cell`; with `keepProtected`, protected cells stay. Filling
+    // the whole main screen clears it: the scrollback's lines stay out of it at a resize.
     void fill(const TerminalRect& rect, const TerminalCell& cell, bool keepProtected = false);
     // The rows of `rect` move up (down) by `count`, blank ones coming in. With
     // `intoScrollback`, rows leaving the top of the main screen from a full-width region that
@@ -98,7 +99,8 @@ public:
 
     // A new size. The main screen's text is rewrapped to the new width; `marks` are places on
     // the main screen (the cursor, a saved cursor) that follow their character, the first one
-    // kept on the screen. The alternate screen is cut or filled at the bottom and right.
+    // kept on the screen. A taller screen takes back lines from the scrollback, but none from
+    // before its last clearing. The alternate screen is cut or filled at the bottom and right.
     void resize(int rows, int columns, std::vector<TerminalPosition>& marks);
 
     void touchRows(int first, int end, bool textChanged);
@@ -125,6 +127,9 @@ private:
     TerminalScreen alternate_;
     TerminalScreen* screen_ = &primary_;
     TerminalScrollback scrollback_;
+    // The number (as lineNumberOfRow) of the oldest line that a resize may bring back from
+    // the scrollback onto the main screen.
+    qint64 firstReturnableLine_ = 0;
     TerminalDamage damage_;
 
     std::vector<std::u32string> clusters_;

@@ -206,6 +206,11 @@ void TerminalEngine::eraseInDisplay(int mode, bool selective) {
     const int columns = buffer.columns();
     switch (mode) {
     case 0:
+        // From the top left corner it clears the screen, as some programs do instead of 2.
+        if (cursor.row == 0 && cursor.column == 0) {
+            buffer.fill(buffer.whole(), blank(), selective);
+            break;
+        }
         buffer.fill({cursor.row, cursor.column, cursor.row + 1, columns}, blank(), selective);
         buffer.fill({cursor.row + 1, 0, rows, columns}, blank(), selective);
         break;

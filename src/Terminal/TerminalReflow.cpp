@@ -27,7 +27,14 @@ TerminalReflow reflowLines(std::vector<TerminalLine> lines, int columns,
                     offsets.push_back({m, text.size() + size_t(qMax(0, marks[m].column))});
             }
             const std::vector<TerminalCell>& cells = lines[row].cells;
-            text.insert(text.end(), cells.begin(), cells.end());
+            auto end = cells.end();
+            // The empty cell a wide character found no room in before going on to the next
+            // row is no part of the text.
+            if (row < last && !cells.empty() && isBlankCell(cells.back()) &&
+                !lines[row + 1].cells.empty() &&
+                (lines[row + 1].cells.front().attrs & CellAttribute::Wide))
+                --end;
+            text.insert(text.end(), cells.begin(), end);
         }
         // A wide character split over two rows of a one-column screen is whole again here,
         // unless one of its halves was overwritten meanwhile.

@@ -12,15 +12,17 @@ int indexOf(const TerminalEmulator& emulator, qint64 line) {
 // Characters that belong to a word besides letters and digits, so that a double click takes
 // a whole path or address.
 bool isWordCharacter(const QString& text) {
-    if (text.isEmpty())
-        return true; // the second half of a wide character
     const QChar c = text.at(0);
     return c.isLetterOrNumber() || c.isMark() || QStringView(u"-#%&+,./:=?@_~").contains(c) ||
            c.isSurrogate();
 }
 
+// The second half of a wide character is of its first half's kind.
 bool isWordCell(const TerminalEmulator& emulator, int index, int column) {
-    const TerminalCell& cell = emulator.line(index).cells[size_t(column)];
+    const std::vector<TerminalCell>& cells = emulator.line(index).cells;
+    if (column > 0 && (cells[size_t(column)].attrs & CellAttribute::WideTail))
+        --column;
+    const TerminalCell& cell = cells[size_t(column)];
     return cell.ch != 0 && isWordCharacter(emulator.cellText(cell));
 }
 
@@ -62,21 +64,18 @@ void TerminalSelection::update(const TerminalEmulator& emulator) {
         const int toIndex = indexOf(emulator, to.line);
         from.column = qBound(0, from.column, columns - 1);
         to.column = qBound(0, to.column, columns - 1);
-        // A wide character's second half counts with its first.
-        const auto& fromCells = emulator.line(fromIndex).cells;
-        if (from.column > 0 && (fromCells[size_t(from.column)].attrs & CellAttribute::WideTail))
-            --from.column;
         if (isWordCell(emulator, fromIndex, from.column)) {
-            while (from.column > 0 &&
-                   (isWordCell(emulator, fromIndex, from.column - 1) ||
-                    (fromCells[size_t(from.column - 1)].attrs & CellAttribute::WideTail)))
+            while (from.column > 0 && isWordCell(emulator, fromIndex, from.column - 1))
                 --from.column;
         }
-        if (isWordCell(emulator, toIndex, to.column) ||
-            (emulator.line(toIndex).cells[size_t(to.column)].attrs & CellAttribute::Wide)) {
+        if (isWordCell(emulator, toIndex, to.column)) {
             while (to.column + 1 < columns && isWordCell(emulator, toIndex, to.column + 1))
                 ++to.column;
         }
+        // A wide character is taken whole.
+        if (from.column > 0 &&
+            (emulator.line(fromIndex).cells[size_t(from.column)].attrs & CellAttribute::WideTail))
+            --from.column;
         if (to.column + 1 < columns &&
             (emulator.line(toIndex).cells[size_t(to.column + 1)].attrs & CellAttribute::WideTail))
             ++to.column;

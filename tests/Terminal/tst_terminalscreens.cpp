@@ -135,6 +135,72 @@ private Q_SLOTS:
         QCOMPARE(screenRow(emulator, 0), QStringLiteral("$"));
     }
 
+    void resizeAfterAClearKeepsTheHistoryAboveTheScreen_data() {
+        QTest::addColumn<QByteArray>("clear");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        // What a shell's clear-screen sends, after 40 lines in 24 rows of 80 columns.
+        const QByteArray erase = "\x1b[H\x1b[2J";
+        QTest::newRow("same height, narrower") << erase << 24 << 60;
+        QTest::newRow("same height, wider") << erase << 24 << 100;
+        QTest::newRow("taller") << erase << 30 << 80;
+        QTest::newRow("shorter") << erase << 20 << 80;
+        QTest::newRow("erasing below from the top left corner, taller")
+            << QByteArray("\x1b[H\x1b[J") << 30 << 80;
+    }
+
+    void resizeAfterAClearKeepsTheHistoryAboveTheScreen() {
+        QFETCH(QByteArray, clear);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        TerminalEmulator emulator(24, 80);
+        for (int i = 1; i <= 40; ++i)
+            emulator.feed(QByteArray("line " + QByteArray::number(i) + "\r\n"));
+        emulator.feed(QByteArray(clear + "$ "));
+        emulator.resize(rows, columns);
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("$"));
+        for (int row = 1; row < rows; ++row)
+            QCOMPARE(screenRow(emulator, row), QString());
+        QCOMPARE(emulator.cursorRow(), 0);
+        QCOMPARE(emulator.cursorColumn(), 2);
+        QCOMPARE(emulator.scrollbackCount(), 17);
+        for (int i = 0; i < 17; ++i)
+            QCOMPARE(emulator.lineText(i), QStringLiteral("line %1").arg(i + 1));
+    }
+
+    void linesScrolledOffAfterAClearComeBackOnATallerScreen() {
+        TerminalEmulator emulator(4, 20);
+        emulator.feed("old 1\r\nold 2\r\nold 3\r\nold 4\r\nold 5\x1b[H\x1b[2J");
+        emulator.feed("new 1\r\nnew 2\r\nnew 3\r\nnew 4\r\nnew 5");
+        emulator.resize(6, 20);
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("new 1"));
+        QCOMPARE(screenRow(emulator, 4), QStringLiteral("new 5"));
+        // The erase wrote nothing into the scrollback: only "old 1" had scrolled off.
+        QCOMPARE(emulator.scrollbackCount(), 1);
+        QCOMPARE(emulator.lineText(0), QStringLiteral("old 1"));
+    }
+
+    void resizeJoinsARowThatAWideCharacterEndedEarly_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("screen");
+        QTest::newRow("widened by one") << 11 << QStringList{"abcdefghi中", ""};
+        QTest::newRow("widened by more") << 20 << QStringList{"abcdefghi中", ""};
+        QTest::newRow("narrowed") << 8 << QStringList{"abcdefgh", "i中", ""};
+    }
+
+    void resizeJoinsARowThatAWideCharacterEndedEarly() {
+        QFETCH(int, columns);
+        QFETCH(QStringList, screen);
+        TerminalEmulator emulator(3, 10);
+        // 中 has no room in the last column and starts the next row.
+        emulator.feed("abcdefghi中");
+        QCOMPARE(screenRow(emulator, 0), QStringLiteral("abcdefghi"));
+        QCOMPARE(screenRow(emulator, 1), QStringLiteral("中"));
+        emulator.resize(3, columns);
+        for (int row = 0; row < screen.size(); ++row)
+            QCOMPARE(screenRow(emulator, row), screen[row]);
+    }
+
     void savedCursorFollowsReflow() {
         // A full-screen program runs on the alternate screen while the window narrows: the
         // prompt it returns to is where the main screen's text went.

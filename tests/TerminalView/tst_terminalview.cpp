@@ -409,6 +409,35 @@ private Q_SLOTS:
         QCOMPARE(view->selectedText(), QStringLiteral("中文"));
     }
 
+    void doubleClickTakesAWholeWord_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("word");
+        // 复 制 这 段 中 文 take columns 0 to 11 in pairs, copy-me 13 to 19, 结 束 21 to 24.
+        const QString run = QStringLiteral("复制这段中文");
+        const QString end = QStringLiteral("结束");
+        QTest::newRow("first half of a wide character inside a run") << 6 << run;
+        QTest::newRow("second half of a wide character inside a run") << 7 << run;
+        QTest::newRow("first half of the run's first character") << 0 << run;
+        QTest::newRow("second half of the run's last character") << 11 << run;
+        QTest::newRow("first half of a run's first character, the run ending the line")
+            << 21 << end;
+        QTest::newRow("second half of a run's first character, the run ending the line")
+            << 22 << end;
+        QTest::newRow("second half of the line's last character") << 24 << end;
+        QTest::newRow("an ascii word between runs") << 15 << QStringLiteral("copy-me");
+    }
+
+    void doubleClickTakesAWholeWord() {
+        QFETCH(int, column);
+        QFETCH(QString, word);
+        auto view = makeView();
+        feed(*view, "复制这段中文 copy-me 结束");
+        const QPoint at = cellCenter(0, column);
+        sendMouse(*view, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(*view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(view->selectedText(), word);
+    }
+
     void copyPutsTheSelectionOnTheClipboard() {
         auto view = makeView();
         feed(*view, "copy me");

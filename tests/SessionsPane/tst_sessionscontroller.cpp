@@ -2,13 +2,13 @@
 #include "LocalShell.h"
 
 #include "Models/Prefs.h"
-#include "Sessions/NSHostingPlaceholder.h"
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
-#include "Sessions/TabItemView.h"
-#include "Sessions/TabStrip.h"
-#include "Sessions/TerminalContainer.h"
-#include "Sessions/Theme.h"
+#include "SessionsPane/NSHostingPlaceholder.h"
+#include "SessionsPane/SessionsController.h"
+#include "SessionsPane/TabItemView.h"
+#include "SessionsPane/TabStrip.h"
+#include "SessionsPane/TerminalContainer.h"
+#include "SessionsPane/Theme.h"
 #include "Terminal/Terminal.h"
 #include "TerminalView/TerminalView.h"
 
@@ -599,6 +599,29 @@ private Q_SLOTS:
         }
         QVERIFY(!w.pane->view(*w.pane->sessions().first())->isVisible());
         Prefs::setFontSize(13);
+    }
+
+    void hiddenTabsLearnTheWindowsSize() {
+        // Each line typed into the shell prints the size its terminal has.
+        LocalShell::use(QStringLiteral("reportssize"),
+                        "echo ready; while read line; do stty size; done");
+        Window w;
+        QVERIFY(w.showActive());
+        auto hidden = w.open(QStringLiteral("hidden"), true);
+        auto shown = w.open(QStringLiteral("shown"), true);
+        for (const auto& session : {hidden, shown})
+            QTRY_VERIFY(session->terminal()->bufferText().contains(QStringLiteral("ready")));
+        TerminalView* shownView = w.pane->view(*shown);
+        const int columnsBefore = shownView->columns();
+
+        w.window.resize(w.window.width() + 200, w.window.height() + 100);
+        QTRY_VERIFY(shownView->columns() > columnsBefore);
+        const QString size =
+            QStringLiteral("%1 %2").arg(shownView->rows()).arg(shownView->columns());
+        QVERIFY(!w.pane->view(*hidden)->isVisible());
+        hidden->terminal()->send(QStringLiteral("\n"));
+        QTRY_VERIFY2(hidden->terminal()->bufferText().contains(size),
+                     qPrintable(hidden->terminal()->bufferText()));
     }
 
     void separatorIsOnePixel() {

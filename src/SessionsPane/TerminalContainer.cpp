@@ -1,6 +1,9 @@
-#include "Sessions/TerminalContainer.h"
+#include "SessionsPane/TerminalContainer.h"
 
-#include "Sessions/Theme.h"
+#include "SessionsPane/Theme.h"
+
+#include <QCoreApplication>
+#include <QResizeEvent>
 
 TerminalContainer::TerminalContainer(QWidget* parent)
     : QWidget(parent) {
@@ -35,6 +38,13 @@ void TerminalContainer::layoutChild(QWidget* child) {
         area.moveCenter(rect().center());
         child->setGeometry(area);
     } else {
+        const QSize before = child->size();
         child->setGeometry(rect().adjusted(6, 4, 0, -2));
+        // A hidden widget hears of its new size only when shown, and the program in a hidden
+        // tab must know it now.
+        if (isVisible() && !child->isVisible() && child->size() != before) {
+            QResizeEvent resized(child->size(), before);
+            QCoreApplication::sendEvent(child, &resized);
+        }
     }
 }

@@ -1,6 +1,6 @@
 // The area under the tab bar: the terminal background, every open session's view laid out
 // 4 below the top, 6 from the left and 2 above the bottom, and one widget kept centred
-// (the empty state).
+// (the empty state). Hidden views follow the container's size too.
 #pragma once
 
 #include <QWidget>
