@@ -53,6 +53,7 @@ QList<Stream> streams() {
         {"REP", {}, "x\x1b[65535b"},
         {"mode 1047 flips", {}, "\x1b[?1047h\x1b[?1047l"},
         {"DECCRA whole screen", {}, "\x1b[1;1;9999;9999;1;2;2;1$v"},
+        {"DECCRA of a screen of text", QByteArray(300 * 500, 'x'), "\x1b[1;1;9999;9999;1;2;2;1$v"},
     };
 }
 

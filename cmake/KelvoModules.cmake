@@ -3,30 +3,27 @@
 # here; a module uses only modules named before it in KELVO_MODULES, so the module graph
 # has no cycle. kelvo_use_modules() links a library to what its module uses, and the test
 # "module_includes" (CheckModuleIncludes.cmake) holds the sources to the same list.
-#
-# A module may keep a core of its own: the files named in KELVO_CORE_<module> (base names)
-# form a second library that uses only KELVO_USES_<module>_core and includes no other file
-# of its module.
-set(KELVO_MODULES Models Terminal AppShell TerminalView Sessions Sidebar HostEditor Snapshot main)
+set(KELVO_MODULES
+    Models Terminal AppShell TerminalView Sessions SessionsPane Sidebar HostEditor Snapshot main)
 
 set(KELVO_USES_Models)
 set(KELVO_USES_Terminal)
 set(KELVO_USES_AppShell)
 set(KELVO_USES_TerminalView Terminal)
-set(KELVO_USES_Sessions Models Terminal AppShell TerminalView)
-set(KELVO_CORE_Sessions Session SessionCommand SessionLines SessionState)
-set(KELVO_USES_Sessions_core Models Terminal)
+set(KELVO_USES_Sessions Models Terminal)
+set(KELVO_USES_SessionsPane Models Terminal AppShell TerminalView Sessions)
 set(KELVO_USES_Sidebar Models AppShell)
 set(KELVO_USES_HostEditor Models AppShell)
-set(KELVO_USES_Snapshot Models Terminal TerminalView Sessions)
-set(KELVO_USES_main Models Terminal AppShell TerminalView Sessions Sidebar HostEditor Snapshot)
+set(KELVO_USES_Snapshot Models Terminal TerminalView Sessions SessionsPane)
+set(KELVO_USES_main
+    Models Terminal AppShell TerminalView Sessions SessionsPane Sidebar HostEditor Snapshot)
 
 set(KELVO_LIBRARY_Models kelvo_models)
 set(KELVO_LIBRARY_Terminal kelvo_terminal)
 set(KELVO_LIBRARY_AppShell kelvo_appshell)
 set(KELVO_LIBRARY_TerminalView kelvo_terminalview)
 set(KELVO_LIBRARY_Sessions kelvo_sessions)
-set(KELVO_LIBRARY_Sessions_core kelvo_sessions_core)
+set(KELVO_LIBRARY_SessionsPane kelvo_sessionspane)
 set(KELVO_LIBRARY_Sidebar kelvo_sidebar)
 set(KELVO_LIBRARY_HostEditor kelvo_hosteditor)
 set(KELVO_LIBRARY_Snapshot kelvo_snapshot)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -91,26 +93,25 @@ void appendMember(QByteArray& out, const char* key, const QString& text, bool la
     out += last ? "\n" : ",\n";
 }
 
-// The text field that a hosts-file key names, if any.
+// The text field that a hosts-file key names, if any. Lengths are compared first: most
+// keys differ in length from most names.
 QString* textField(HostEntry& entry, QByteArrayView key) {
-    if (key == "name")
-        return &entry.name;
-    if (key == "group")
-        return &entry.group;
-    if (key == "host")
-        return &entry.host;
-    if (key == "user")
-        return &entry.user;
-    if (key == "identityFile")
-        return &entry.identityFile;
-    if (key == "jumpHost")
-        return &entry.jumpHost;
-    if (key == "startupCommand")
-        return &entry.startupCommand;
-    if (key == "extraArgs")
-        return &entry.extraArgs;
-    if (key == "note")
-        return &entry.note;
+    static constexpr std::pair<QByteArrayView, QString HostEntry::*> fields[] = {
+        {"name", &HostEntry::name},
+        {"group", &HostEntry::group},
+        {"host", &HostEntry::host},
+        {"user", &HostEntry::user},
+        {"identityFile", &HostEntry::identityFile},
+        {"jumpHost", &HostEntry::jumpHost},
+        {"startupCommand", &HostEntry::startupCommand},
+        {"extraArgs", &HostEntry::extraArgs},
+        {"note", &HostEntry::note},
+    };
+    for (const auto& [name, field] : fields) {
+        if (key.size() == name.size() &&
+            std::memcmp(key.data(), name.data(), size_t(name.size())) == 0)
+            return &(entry.*field);
+    }
     return nullptr;
 }
 

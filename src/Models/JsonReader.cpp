@@ -98,8 +98,10 @@ bool JsonReader::fail() {
 }
 
 void JsonReader::skipSpace() {
-    while (pos_ < text_.size() && isSpace(text_[pos_]))
-        ++pos_;
+    qsizetype at = pos_;
+    while (at < text_.size() && isSpace(text_[at]))
+        ++at;
+    pos_ = at;
 }
 
 bool JsonReader::take(char c) {
@@ -168,49 +170,50 @@ bool JsonReader::scanKey() {
 }
 
 std::optional<JsonReader::StringSpan> JsonReader::scanString() {
-    // At the opening quote.
-    const qsizetype start = ++pos_;
+    // At the opening quote. The position is kept in a local: the bytes could alias the
+    // member, which would then be stored back at every byte.
+    const qsizetype start = pos_ + 1;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text_.data());
     const qsizetype size = text_.size();
+    qsizetype at = start;
     bool plain = true;
-    while (pos_ < size) {
-        const unsigned char c = bytes[pos_];
-        if (c == '"') {
-            const StringSpan span{text_.sliced(start, pos_ - start), plain};
-            ++pos_;
-            return span;
-        }
-        if (c < 0x20) {
+    while (at < size) {
+        const unsigned char c = bytes[at];
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++at;
+        } else if (c == '"') {
+            pos_ = at + 1;
+            return StringSpan{text_.sliced(start, at - start), plain};
+        } else if (c < 0x20) {
             break;
         } else if (c == '\\') {
             plain = false;
-            if (pos_ + 1 >= size)
+            if (at + 1 >= size)
                 break;
-            const char kind = char(bytes[pos_ + 1]);
+            const char kind = char(bytes[at + 1]);
             if (kind == 'u') {
-                if (pos_ + 6 > size)
+                if (at + 6 > size)
                     break;
                 bool hex = true;
                 for (int i = 2; i < 6; ++i)
-                    hex = hex && hexValue(char(bytes[pos_ + i])) >= 0;
+                    hex = hex && hexValue(char(bytes[at + i])) >= 0;
                 if (!hex)
                     break;
-                pos_ += 6;
+                at += 6;
             } else if (QByteArrayView("\"\\/bfnrt").contains(kind)) {
-                pos_ += 2;
+                at += 2;
             } else {
                 break;
             }
-        } else if (c < 0x80) {
-            ++pos_;
         } else {
-            const int length = utf8SequenceLength(bytes + pos_, bytes + size);
+            const int length = utf8SequenceLength(bytes + at, bytes + size);
             if (length == 0)
                 break;
             plain = false;
-            pos_ += length;
+            at += length;
         }
     }
+    pos_ = at;
     fail();
     return std::nullopt;
 }

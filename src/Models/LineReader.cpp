@@ -53,8 +53,15 @@ bool LineReader::next(Line& line) {
     for (;;) {
         qsizetype at = start_ + scanned_;
         int length = 0;
-        while (at < buffer_.size() && (length = breakAt(at)) == 0)
-            ++at;
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(buffer_.constData());
+        const qsizetype size = buffer_.size();
+        for (; at < size; ++at) {
+            // Nearly every byte is one that no line break starts with.
+            const unsigned char c = bytes[at];
+            const bool mayBreak = (c >= '\n' && c <= '\r') || c == 0xc2 || c == 0xe2;
+            if (mayBreak && (length = breakAt(at)) != 0)
+                break;
+        }
         scanned_ = at - start_;
         if (length < 0) {
             readMore();

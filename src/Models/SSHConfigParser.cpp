@@ -68,7 +68,8 @@ Keyword keywordOf(QStringView key) {
         std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
     const QString lowered = ascii ? QString() : key.toString().toLower();
     for (const auto& [name, keyword] : keywords) {
-        if (ascii ? key.compare(name, Qt::CaseInsensitive) == 0 : lowered == name)
+        if (ascii ? key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0
+                  : lowered == name)
             return keyword;
     }
     return Keyword::Other;

@@ -1,11 +1,24 @@
 #include "ShellWords.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
 // Calls `visit` with each extended grapheme cluster of `text`, in order.
 template <typename Visit> void forEachCharacter(const QString& text, Visit visit) {
+    // In ASCII every unit is a character of its own, but for CR LF; the boundary finder
+    // costs far more than the words it splits.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length =
+                text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+            visit(QStringView(text).sliced(at, length));
+            at += length;
+        }
+        return;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
@@ -69,7 +82,12 @@ bool staysBare(QStringView argument) {
 
 QStringList ShellWords::split(const QString& text) {
     QStringList words;
-    QString word;
+    // One buffer collects every word, unit by unit; each is copied out at its exact size.
+    QVarLengthArray<QChar, 256> word;
+    const auto endWord = [&] {
+        words.append(word.isEmpty() ? QString() : QString(word.constData(), word.size()));
+        word.clear();
+    };
     char16_t openQuote = 0;
     bool metQuote = false;
     forEachCharacter(text, [&](QStringView character) {
@@ -77,21 +95,20 @@ QStringList ShellWords::split(const QString& text) {
             if (isSingle(character, openQuote))
                 openQuote = 0;
             else
-                word += character;
+                word.append(character.data(), character.size());
         } else if (isSingle(character, u'"') || isSingle(character, u'\'')) {
             openQuote = character.front().unicode();
             metQuote = true;
         } else if (isWhiteSpace(character)) {
             if (!word.isEmpty() || metQuote)
-                words.append(word);
-            word.clear();
+                endWord();
             metQuote = false;
         } else {
-            word += character;
+            word.append(character.data(), character.size());
         }
     });
     if (!word.isEmpty() || metQuote)
-        words.append(word);
+        endWord();
     return words;
 }
 

@@ -1,5 +1,7 @@
 #include "Utf8Bytes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t keptByteBase = 0xdc00;
@@ -47,6 +49,9 @@ int utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
 QString decodeKeepingBytes(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
+    // Nearly every line is plain ASCII: one conversion, no copy.
+    if (std::all_of(p, end, [](unsigned char c) { return c < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     while (p < end) {

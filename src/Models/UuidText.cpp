@@ -6,8 +6,15 @@ bool isHyphenPosition(qsizetype i) {
     return i == 8 || i == 13 || i == 18 || i == 23;
 }
 
-bool isHexDigit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+// The value of a hexadecimal digit, or -1.
+int hexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
 }
 
 } // namespace
@@ -30,12 +37,22 @@ QString uuidText(const QUuid& id) {
 }
 
 std::optional<QUuid> parseUuidText(QStringView text) {
+    // Read by hand: the hosts file holds one for every saved host.
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (isHyphenPosition(i) ? c != u'-' : !isHexDigit(c))
+    char bytes[16];
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        if (isHyphenPosition(i)) {
+            if (text[i] != u'-')
+                return std::nullopt;
+            ++i;
+        }
+        const int high = hexValue(text[i].unicode());
+        const int low = hexValue(text[i + 1].unicode());
+        if (high < 0 || low < 0)
             return std::nullopt;
+        bytes[count++] = char(high << 4 | low);
     }
-    return QUuid::fromString(text);
+    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes));
 }

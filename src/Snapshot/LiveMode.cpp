@@ -3,7 +3,7 @@
 #include "SnapshotApp.h"
 
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "Terminal/TerminalSelection.h"
 #include "TerminalView/TerminalView.h"
 

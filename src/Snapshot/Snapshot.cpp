@@ -7,7 +7,7 @@
 
 #include "Models/HostStore.h"
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 
 #include <QApplication>
 #include <QTimer>

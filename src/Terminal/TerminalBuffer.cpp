@@ -1,7 +1,7 @@
 #include "TerminalBuffer.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -39,11 +39,17 @@ TerminalRect TerminalBuffer::clip(TerminalRect rect) const {
     return rect;
 }
 
-void TerminalBuffer::repairEdges(const TerminalRect& rect) {
+void TerminalBuffer::repairEdges(const TerminalRect& rect, bool atScreenEdges) {
+    const bool left = atScreenEdges || rect.left > 0;
+    const bool right = atScreenEdges || rect.right < columns();
+    if (!left && !right)
+        return;
     for (int row = rect.top; row < rect.bottom; ++row) {
         TerminalLine& edged = screen_->lazyLine(row);
-        repairWideHalves(edged, rect.left - 1, rect.left + 1);
-        repairWideHalves(edged, rect.right - 1, rect.right + 1);
+        if (left)
+            repairWideHalves(edged, rect.left - 1, rect.left + 1);
+        if (right)
+            repairWideHalves(edged, rect.right - 1, rect.right + 1);
     }
 }
 
@@ -85,7 +91,8 @@ void TerminalBuffer::fill(const TerminalRect& area, const TerminalCell& cell, bo
         if (rect.right == columns())
             filled.wrapped = false;
     }
-    repairEdges(rect);
+    // Where every cell was written, none is half of a wide character at the screen's edge.
+    repairEdges(rect, keepProtected);
     touchRows(rect.top, rect.bottom, true);
     if (!alternateActive() && rect.top == 0 && rect.left == 0 && rect.bottom == rows() &&
         rect.right == columns()) {
@@ -151,7 +158,9 @@ void TerminalBuffer::shiftVertically(const TerminalRect& rect, int shift,
         screen_->shiftColumns(rect.top, rect.bottom, rect.left, rect.right, shift, blank);
     else
         fill(rect, blank);
-    repairEdges(rect);
+    // Cells move only up or down: a character at the screen's edge stays whole, and only the
+    // edges between margins are read, one end of each row instead of both.
+    repairEdges(rect, false);
     touchRows(rect.top, rect.bottom, true);
 }
 
@@ -206,29 +215,23 @@ void TerminalBuffer::copy(const TerminalRect& area, int row, int column) {
         return;
     const int height = source.bottom - source.top;
     const int width = source.right - source.left;
-    // Each source row's cells, or the one cell all of them are as still owed.
-    std::vector<TerminalCell> copied;
-    std::vector<std::optional<TerminalCell>> alike;
-    for (int i = 0; i < height; ++i) {
+    // Row by row straight into place, in the order that reads each source row before it is
+    // overwritten: a copy over a screen of text costs one pass over its cells.
+    const bool upwards = target.top > source.top;
+    for (int n = 0; n < height; ++n) {
+        const int i = upwards ? height - 1 - n : n;
         TerminalLine& from = screen_->lazyLine(source.top + i);
+        TerminalLine& to = screen_->lazyLine(target.top + i);
         if (const TerminalCell* same = from.owedOver(source.left, source.right)) {
-            alike.emplace_back(*same);
+            const TerminalCell cell = *same;
+            to.fill(target.left, target.right, cell);
             continue;
         }
-        alike.emplace_back();
         from.settle();
-        const auto first = from.cells.begin() + source.left;
-        copied.insert(copied.end(), first, first + width);
-    }
-    auto next = copied.cbegin();
-    for (int i = 0; i < height; ++i) {
-        TerminalLine& to = screen_->lazyLine(target.top + i);
-        if (alike[size_t(i)]) {
-            to.fill(target.left, target.right, *alike[size_t(i)]);
-        } else {
-            std::copy_n(next, width, to.claim(target.left, target.right) + target.left);
-            next += width;
-        }
+        const TerminalCell* first = from.cells.data() + source.left;
+        TerminalCell* into = to.claim(target.left, target.right) + target.left;
+        // The same row may overlap itself.
+        std::memmove(static_cast<void*>(into), first, size_t(width) * sizeof(TerminalCell));
     }
     repairEdges(target);
     touchRows(target.top, target.bottom, true);

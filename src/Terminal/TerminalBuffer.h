@@ -113,8 +113,9 @@ private:
     static constexpr size_t clusterSweepInterval = 1 << 16;
 
     TerminalRect clip(TerminalRect rect) const;
-    // Both vertical edges of `rect`, in each of its rows.
-    void repairEdges(const TerminalRect& rect);
+    // Both vertical edges of `rect`, in each of its rows; without `atScreenEdges`, not an edge
+    // that is the screen's own.
+    void repairEdges(const TerminalRect& rect, bool atScreenEdges = true);
     // Part-width scrolls: by `shift` rows up (columns left), negative for down (right).
     void shiftVertically(const TerminalRect& rect, int shift, const TerminalCell& blank);
     void shiftHorizontally(const TerminalRect& rect, int shift, const TerminalCell& blank);

@@ -129,6 +129,14 @@ inline void repairWideHalves(std::vector<TerminalCell>& cells, int first, int en
 
 // Cells [first, end) of `line`. Owed cells are never changed: owed wide characters are whole.
 inline void repairWideHalves(TerminalLine& line, int first, int end) {
+    // Most edges hold no wide character at all: those are settled by a glance.
+    const int from = qMax(0, first);
+    const int to = qMin(int(line.cells.size()), end);
+    bool wide = false;
+    for (int column = from; column < to && !wide; ++column)
+        wide = line.cellAt(column).attrs & (CellAttribute::Wide | CellAttribute::WideTail);
+    if (!wide)
+        return;
     repairWideHalves(
         [&](int column) -> TerminalCell& { return const_cast<TerminalCell&>(line.cellAt(column)); },
         int(line.cells.size()), first, end);

@@ -80,19 +80,36 @@ void TerminalScreen::shiftColumns(int top, int bottom, int left, int right, int 
         // Cheaper to move whole rows and put back the cells outside the columns, which stay
         // where they are with the wrap flags. What the rows owe inside the columns moves
         // along. Row by row, the row leaving is swapped on towards where the blanks come in.
-        const int step = shift > 0 ? 1 : -1;
-        const int first = shift > 0 ? top : bottom - 1;
-        const int last = shift > 0 ? bottom - 1 : top;
-        lazyLine(first).settleOutside(left, right);
-        for (int row = first; row != last; row += step) {
-            TerminalLine& here = lazyLine(row);
-            TerminalLine& next = lazyLine(row + step);
-            next.settleOutside(left, right);
-            std::swap(here, next);
+        const auto swapOutside = [&](TerminalLine& here, TerminalLine& next) {
             std::swap_ranges(here.cells.begin(), here.cells.begin() + left, next.cells.begin());
             std::swap_ranges(here.cells.begin() + right, here.cells.end(),
                              next.cells.begin() + right);
             std::swap(here.wrapped, next.wrapped);
+        };
+        if (top == 0 && bottom == rows_) {
+            // The whole ring turns, and the cells outside are carried back the other way.
+            top_ = slot(shift > 0 ? 1 : rows_ - 1);
+            const int step = shift > 0 ? -1 : 1;
+            const int first = shift > 0 ? bottom - 1 : top;
+            const int last = shift > 0 ? top : bottom - 1;
+            lazyLine(first).settleOutside(left, right);
+            for (int row = first; row != last; row += step) {
+                TerminalLine& next = lazyLine(row + step);
+                next.settleOutside(left, right);
+                swapOutside(lazyLine(row), next);
+            }
+        } else {
+            const int step = shift > 0 ? 1 : -1;
+            const int first = shift > 0 ? top : bottom - 1;
+            const int last = shift > 0 ? bottom - 1 : top;
+            lazyLine(first).settleOutside(left, right);
+            for (int row = first; row != last; row += step) {
+                TerminalLine& here = lazyLine(row);
+                TerminalLine& next = lazyLine(row + step);
+                next.settleOutside(left, right);
+                std::swap(here, next);
+                swapOutside(here, next);
+            }
         }
     } else {
         // Row by row, in the order that reads each source before it is overwritten.

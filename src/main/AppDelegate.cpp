@@ -11,7 +11,7 @@
 #include "Models/PathExpansion.h"
 #include "Models/Prefs.h"
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "Sidebar/SidebarView.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "HostEditor/HostEditorView.h"
 #include "Models/ConfigHost.h"
 #include "Models/HostEntry.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "Sidebar/SidebarActions.h"
 #include "Snapshot/SnapshotApp.h"
 #include "main/MainWindow.h"

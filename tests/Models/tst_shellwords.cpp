@@ -41,6 +41,11 @@ void TestShellWords::split_data() {
     QTest::newRow("backslash is ordinary") << "a\\ b" << QStringList{"a\\", "b"};
     QTest::newRow("no expansion") << "$HOME ~ *.txt" << QStringList{"$HOME", "~", "*.txt"};
     QTest::newRow("CR LF is one whitespace character") << "a\r\nb" << QStringList{"a", "b"};
+    QTest::newRow("CR LF inside quotes is kept") << "'a\r\nb'" << QStringList{"a\r\nb"};
+    QTest::newRow("lone CR at the end") << "a\r" << QStringList{"a"};
+    QTest::newRow("CR CR LF after empty quotes") << "''\r\r\nb" << QStringList{"", "b"};
+    QTest::newRow("quote then combining mark after ASCII")
+        << "ab \"\u0301c d" << QStringList{"ab", "\"\u0301c", "d"};
     // A quote carrying a combining mark is one character that is not a quote.
     QTest::newRow("quote with combining mark") << "'\u0301a b" << QStringList{"'\u0301a", "b"};
     QTest::newRow("chinese and emoji") << "主机 🚀'x y'" << QStringList{"主机", "🚀x y"};

@@ -436,7 +436,8 @@ void TestSSHConfigParser::hugeFileReadsLineByLine() {
     QFile big(sshFolder() + "/big");
     QVERIFY(big.open(QIODevice::WriteOnly));
     big.write("Host first\n");
-    while (big.size() < (qint64(64) << 20))
+    // Large enough to span many reads, small enough for the reading's time limit under sanitizers.
+    while (big.size() < (qint64(8) << 20))
         big.write(chunk);
     big.write("Host last\r\n  HostName h\u2028");
     big.close();

@@ -23,6 +23,14 @@ private Q_SLOTS:
         QTest::newRow("hyphen moved") << "3F2504E04-F89-11D3-9A0C-0305E82C3301" << false;
         QTest::newRow("not hex") << "3G2504E0-4F89-11D3-9A0C-0305E82C3301" << false;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("mixed case") << "3f2504E0-4F89-11d3-9A0c-0305e82C3301" << true;
+        QTest::newRow("every digit at its highest")
+            << "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF" << true;
+        QTest::newRow("hyphen where a digit belongs")
+            << "3F2504E0-4F89-11D3-9A0C-0305E82C33-1" << false;
+        QTest::newRow("digit where a hyphen belongs")
+            << "3F2504E0-4F89-11D309A0C-0305E82C3301" << false;
+        QTest::newRow("full-width digit") << "3F2504E0-4F89-11D3-9A0C-0305E82C330\uff11" << false;
     }
     void parses() {
         QFETCH(QString, text);

@@ -5,7 +5,7 @@
 #include "ScopedEnv.h"
 
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "Snapshot/Snapshot.h"
 #include "main/AppDelegate.h"
 

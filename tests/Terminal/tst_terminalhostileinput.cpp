@@ -279,6 +279,21 @@ private Q_SLOTS:
         QTest::newRow("the whole screen copied one row and column on")
             << QByteArray("\x1b[1;1;24;80;1;2;2;1$v")
             << Rows{{0, "row 00"}, {1, "rrow 00"}, {23, "rrow 22"}};
+        QTest::newRow("the whole screen copied one row and column back")
+            << QByteArray("\x1b[2;2;24;80;1;1;1;1$v")
+            << Rows{{0, "ow 01"}, {22, "ow 23"}, {23, "row 23"}};
+        QTest::newRow("every row copied onto itself one column on")
+            << QByteArray("\x1b[1;1;24;79;1;1;2;1$v\x1b[1;1;24;79;1;1;2;1$v")
+            << Rows{{0, "rrrow 00"}, {23, "rrrow 23"}};
+        QTest::newRow("line feeds inside margins blank the half of a wide character they cut")
+            << QByteArray("\x1b[1;1H\xe4\xb8\xad\x1b[?69h\x1b[2s\x1b[24;2H\n")
+            << Rows{{0, " ow 01"}, {1, "row 02"}, {23, "r"}};
+        QTest::newRow("line feeds inside margins keep a wide character at the right edge")
+            << QByteArray("\x1b[24;79H\xe4\xb8\xad\x1b[?69h\x1b[2s\x1b[24;2H\n")
+            << Rows{{22, "row 23" + QString(72, QLatin1Char(' ')) + QChar(0x4E2D)}, {23, "r"}};
+        QTest::newRow("reverse index inside margins keeps a wide character at the left edge")
+            << QByteArray("\x1b[1;1H\xe4\xb8\xad\x1b[?69h\x1b[1;79s\x1b[1;1H\x1bM")
+            << Rows{{0, ""}, {1, QString(QChar(0x4E2D)) + "w 00"}};
     }
 
     void bulkOperationsLeaveTheScreenExpected() {

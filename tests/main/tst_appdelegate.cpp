@@ -8,7 +8,7 @@
 #include "Models/HostStore.h"
 #include "Models/Prefs.h"
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "Sidebar/SidebarView.h"
 #include "TerminalView/TerminalView.h"
 #include "main/AppDelegate.h"

@@ -3,7 +3,7 @@
 #include "KelvoTest.h"
 
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "Terminal/Terminal.h"
 #include "TerminalView/TerminalView.h"
 #include "main/MainWindow.h"

@@ -6,7 +6,7 @@
 #include "AppShell/KeyBindings.h"
 #include "Models/HostEntry.h"
 #include "Sessions/Session.h"
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 #include "TerminalView/TerminalView.h"
 
 #include <QVBoxLayout>

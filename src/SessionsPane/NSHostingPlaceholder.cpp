@@ -1,4 +1,4 @@
-#include "Sessions/NSHostingPlaceholder.h"
+#include "SessionsPane/NSHostingPlaceholder.h"
 
 #include "AppShell/Icons.h"
 #include "AppShell/KeyBindings.h"

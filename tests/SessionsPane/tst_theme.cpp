@@ -1,7 +1,7 @@
 #include "KelvoTest.h"
 
 #include "Models/Prefs.h"
-#include "Sessions/Theme.h"
+#include "SessionsPane/Theme.h"
 #include "Terminal/Terminal.h"
 #include "TerminalView/TerminalView.h"
 

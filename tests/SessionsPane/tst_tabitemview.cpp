@@ -2,7 +2,7 @@
 #include "LocalShell.h"
 
 #include "Sessions/Session.h"
-#include "Sessions/TabItemView.h"
+#include "SessionsPane/TabItemView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

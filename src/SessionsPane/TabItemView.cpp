@@ -1,4 +1,4 @@
-#include "Sessions/TabItemView.h"
+#include "SessionsPane/TabItemView.h"
 
 #include "AppShell/Icons.h"
 #include "Sessions/Session.h"

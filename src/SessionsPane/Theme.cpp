@@ -1,4 +1,4 @@
-#include "Sessions/Theme.h"
+#include "SessionsPane/Theme.h"
 
 #include "Models/Prefs.h"
 #include "TerminalView/TerminalView.h"

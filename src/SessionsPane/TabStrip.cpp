@@ -1,4 +1,4 @@
-#include "Sessions/TabStrip.h"
+#include "SessionsPane/TabStrip.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

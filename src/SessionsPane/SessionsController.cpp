@@ -1,13 +1,13 @@
-#include "Sessions/SessionsController.h"
+#include "SessionsPane/SessionsController.h"
 
 #include "AppShell/Icons.h"
 #include "AppShell/KeyBindings.h"
-#include "Sessions/NSHostingPlaceholder.h"
 #include "Sessions/Session.h"
-#include "Sessions/TabItemView.h"
-#include "Sessions/TabStrip.h"
-#include "Sessions/TerminalContainer.h"
-#include "Sessions/Theme.h"
+#include "SessionsPane/NSHostingPlaceholder.h"
+#include "SessionsPane/TabItemView.h"
+#include "SessionsPane/TabStrip.h"
+#include "SessionsPane/TerminalContainer.h"
+#include "SessionsPane/Theme.h"
 #include "TerminalView/TerminalView.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "Sessions/TerminalContainer.h"
+#include "SessionsPane/TerminalContainer.h"
 
-#include "Sessions/Theme.h"
+#include "SessionsPane/Theme.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
