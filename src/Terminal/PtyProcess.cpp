@@ -182,6 +182,9 @@ void PtyProcess::Private::deliver() {
                 inputMark.reset();
                 continue;
             }
+            // Once a read, not once a slice: each announcement paints the whole view.
+            if (blockAt < held.size())
+                continue;
             Q_EMIT q->outputAfterInput();
             if (!alive)
                 return;

@@ -61,8 +61,9 @@ Q_SIGNALS:
     // Output read from the child; `data` is valid only during the call (connect directly).
     void outputReceived(QByteArrayView data);
     // Output read soon after the latest typed input was delivered (within 128 KiB, or within
-    // 20 ms of the input): it may hold the input's echo, worth drawing at once. Follows each such
-    // outputReceived(); the rest of the output waits for a later turn of the event loop meanwhile.
+    // 20 ms of the input): it may hold the input's echo, worth drawing at once. Follows the last
+    // outputReceived() of each such read; the rest of the output waits for a later turn of the
+    // event loop meanwhile.
     void outputAfterInput();
     // The child could not run the executable (it then exits with status 127): the path as
     // given and the system's reason. Comes right before that child's finished().
