@@ -1,5 +1,6 @@
 #include "JsonReader.h"
 
+#include "HexDigit.h"
 #include "Utf8Bytes.h"
 
 #include <QVarLengthArray>
@@ -13,16 +14,6 @@ bool isSpace(char c) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 char16_t escaped(char c) {
@@ -56,8 +47,9 @@ QString decode(QByteArrayView body, bool plain) {
         const unsigned char c = *p;
         if (c == '\\') {
             if (p[1] == 'u') {
-                *out++ = char16_t(hexValue(char(p[2])) << 12 | hexValue(char(p[3])) << 8 |
-                                  hexValue(char(p[4])) << 4 | hexValue(char(p[5])));
+                *out++ =
+                    char16_t(hexDigitValue(uchar(p[2])) << 12 | hexDigitValue(uchar(p[3])) << 8 |
+                             hexDigitValue(uchar(p[4])) << 4 | hexDigitValue(uchar(p[5])));
                 p += 6;
             } else {
                 *out++ = escaped(char(p[1]));
@@ -196,7 +188,7 @@ std::optional<JsonReader::StringSpan> JsonReader::scanString() {
                     break;
                 bool hex = true;
                 for (int i = 2; i < 6; ++i)
-                    hex = hex && hexValue(char(bytes[at + i])) >= 0;
+                    hex = hex && hexDigitValue(uchar(bytes[at + i])) >= 0;
                 if (!hex)
                     break;
                 at += 6;

@@ -1,20 +1,11 @@
 #include "UuidText.h"
 
+#include "HexDigit.h"
+
 namespace {
 
 bool isHyphenPosition(qsizetype i) {
     return i == 8 || i == 13 || i == 18 || i == 23;
-}
-
-// The value of a hexadecimal digit, or -1.
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -48,8 +39,8 @@ std::optional<QUuid> parseUuidText(QStringView text) {
                 return std::nullopt;
             ++i;
         }
-        const int high = hexValue(text[i].unicode());
-        const int low = hexValue(text[i + 1].unicode());
+        const int high = hexDigitValue(text[i].unicode());
+        const int low = hexDigitValue(text[i + 1].unicode());
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[count++] = char(high << 4 | low);

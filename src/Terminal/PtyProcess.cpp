@@ -270,7 +270,6 @@ void PtyProcess::Private::finish() {
         if (!alive)
             return;
     }
-    closeDescriptor(execReport);
     const std::optional<int> status = watch->reap();
     watch.reset();
     pid = -1;
