@@ -130,7 +130,11 @@ struct PtyProcess::Private {
     QElapsedTimer sinceInput;
     std::unique_ptr<ChildWatch> watch;
 
+    // Hands on what was read, in slices, within a turn's budget; then says so once.
     void deliver();
+    // What follows the slices a turn handed on.
+    enum class AfterSlices { Wait, NextTurn, Echo, Finish };
+    AfterSlices deliverSlices(qsizetype& total);
     void queueInput(QByteArrayView bytes);
     void writePending();
     qsizetype pendingSize() const { return pending.size() - pendingStart; }
@@ -149,22 +153,48 @@ struct PtyProcess::Private {
 
 void PtyProcess::Private::deliver() {
     QPointer<PtyProcess> alive(q);
+    qsizetype handedOn = 0;
+    const AfterSlices next = deliverSlices(handedOn);
+    if (!alive)
+        return;
+    // Once a turn, not once a slice: what the receiver does with a change costs more than a
+    // slice's bytes.
+    if (handedOn > 0) {
+        Q_EMIT q->outputHandedOn();
+        if (!alive)
+            return;
+    }
+    switch (next) {
+    case AfterSlices::Wait:
+        break;
+    case AfterSlices::NextTurn:
+        deliverTimer->start();
+        break;
+    case AfterSlices::Echo:
+        Q_EMIT q->outputAfterInput();
+        if (!alive)
+            return;
+        // The rest waits a turn, so the echo can be drawn first.
+        deliverTimer->start();
+        break;
+    case AfterSlices::Finish:
+        finish();
+        break;
+    }
+}
+
+PtyProcess::Private::AfterSlices PtyProcess::Private::deliverSlices(qsizetype& total) {
+    QPointer<PtyProcess> alive(q);
     QElapsedTimer clock;
     clock.start();
-    qsizetype total = 0;
     while (reader) {
-        if (total >= ReadBudgetBytes || clock.elapsed() >= ReadBudgetMs) {
-            deliverTimer->start();
-            return;
-        }
+        if (total >= ReadBudgetBytes || clock.elapsed() >= ReadBudgetMs)
+            return AfterSlices::NextTurn;
         if (blockAt == block.size()) {
             block = nextBlock();
             blockAt = 0;
-            if (block.isEmpty()) {
-                if (ending)
-                    finish();
-                return;
-            }
+            if (block.isEmpty())
+                return ending ? AfterSlices::Finish : AfterSlices::Wait;
         }
         // A copy of the block's handle: a receiver may start another child meanwhile.
         const QByteArray held = block;
@@ -175,7 +205,7 @@ void PtyProcess::Private::deliver() {
         delivered += quint64(slice.size());
         Q_EMIT q->outputReceived(slice);
         if (!alive)
-            return;
+            return AfterSlices::Wait;
         if (inputMark && delivered > *inputMark) {
             if (delivered - quint64(slice.size()) >= *inputMark + EchoWindowBytes &&
                 sinceInput.elapsed() > EchoWindowMs) {
@@ -185,14 +215,10 @@ void PtyProcess::Private::deliver() {
             // Once a read, not once a slice: each announcement paints the whole view.
             if (blockAt < held.size())
                 continue;
-            Q_EMIT q->outputAfterInput();
-            if (!alive)
-                return;
-            // The rest waits a turn, so the echo can be drawn first.
-            deliverTimer->start();
-            return;
+            return AfterSlices::Echo;
         }
     }
+    return AfterSlices::Wait;
 }
 
 void PtyProcess::Private::queueInput(QByteArrayView bytes) {

@@ -60,6 +60,9 @@ public:
 Q_SIGNALS:
     // Output read from the child; `data` is valid only during the call (connect directly).
     void outputReceived(QByteArrayView data);
+    // A turn of the event loop has handed on some output (in one or more outputReceived()):
+    // the moment to act on what it changed. Comes before outputAfterInput() and finished().
+    void outputHandedOn();
     // Output read soon after the latest typed input was delivered (within 128 KiB, or within
     // 20 ms of the input): it may hold the input's echo, worth drawing at once. Follows the last
     // outputReceived() of each such read; the rest of the output waits for a later turn of the

@@ -21,10 +21,9 @@ Terminal::Terminal(QObject* parent)
     , process_(new PtyProcess) {
     size_.rows = emulator_.rows();
     size_.columns = emulator_.columns();
-    connect(process_, &PtyProcess::outputReceived, this, [this](QByteArrayView data) {
-        emulator_.feed(data);
-        bufferChanged();
-    });
+    connect(process_, &PtyProcess::outputReceived, this,
+            [this](QByteArrayView data) { emulator_.feed(data); });
+    connect(process_, &PtyProcess::outputHandedOn, this, &Terminal::bufferChanged);
     connect(process_, &PtyProcess::outputAfterInput, this, &Terminal::outputAfterInput);
     // Said the way a shell says it, on a line of its own where the program's output would be.
     connect(process_, &PtyProcess::execFailed, this,
